@@ -6,6 +6,7 @@
 # system) each used over the run. Usage: bench/idle_cpu.sh [seconds] [build dir]
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/test-tools-path.sh"
 seconds=${1:-60}
 build=$(realpath "${2:-${QUOR_BUILD_DIR:-$here/build}}")
 QUOR=$build/quor

@@ -2,6 +2,7 @@
 # Builds and runs the benchmarks; prints figures only.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/test-tools-path.sh"
 build=${QUOR_BUILD_DIR:-$here/build}
 "$here/scripts/build.sh" >/dev/null
 "$build/bench/pps_step_bench"

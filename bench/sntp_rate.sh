@@ -13,6 +13,7 @@
 # sntp_load and udp_reflector.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/test-tools-path.sh"
 build=${QUOR_BUILD_DIR:-$here/build}
 seconds=${1:-5}
 queries=${QUOR_BENCH_QUERIES:-20}

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Installs, with apt, whatever of Quor's build and test needs is missing.
+# Nothing here touches the machine's own time service: chrony, a test peer
+# only, is never installed as a package (its package would remove
+# systemd-timesyncd); its chronyd is unpacked into .tools/ of this checkout,
+# where the tests find it (scripts/test-tools-path.sh).
 set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev
           libgl-dev libssl-dev libgtest-dev libgmock-dev fonts-ipafont-gothic libcap2-bin
-          iproute2 util-linux tzdata chrony sntp systemd)
+          iproute2 util-linux tzdata sntp systemd
+          # what chronyd links against
+          libedit2 libgnutls30 libnettle8 libseccomp2 libcap2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+updated=""
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -q
-  # chrony is only a test peer, started by the tests in namespaces of their
-  # own: its package must not start a system daemon that steers this
-  # machine's clock (systemd is here for `systemd-analyze verify` of Quor's
-  # unit). A policy file keeps the package scripts from starting any service
-  # during the install.
+  updated=1
+  # A policy file keeps the package scripts from starting any service during
+  # the install (systemd is here only for `systemd-analyze verify`).
   policy=/usr/sbin/policy-rc.d
   added_policy=""
   if [ ! -e "$policy" ]; then
@@ -25,11 +31,19 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo_cmd chmod +x "$policy"
     added_policy=1
   fi
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q "${missing[@]}" || status=$?
+  # --no-remove: an install that would take any package away stops instead.
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-remove "${missing[@]}" || status=$?
   [ -n "$added_policy" ] && $sudo_cmd rm -f "$policy"
   [ "${status:-0}" -eq 0 ] || exit "$status"
 fi
-# Whatever installed it, the system's chrony service stays off here.
-if command -v systemctl >/dev/null && systemctl is-enabled chrony >/dev/null 2>&1; then
-  $([ "$(id -u)" -ne 0 ] && echo sudo) systemctl disable --now chrony >/dev/null 2>&1 || true
+
+# chronyd, unpacked from Debian's package without installing it.
+tools="$here/.tools"
+if [ ! -x "$tools/bin/chronyd" ]; then
+  [ -n "$updated" ] || $sudo_cmd apt-get update -q
+  rm -rf "$tools/chrony" && mkdir -p "$tools/chrony" "$tools/bin"
+  (cd "$tools/chrony" && apt-get download -q chrony >/dev/null && dpkg-deb -x chrony_*.deb root)
+  ln -sf ../chrony/root/usr/sbin/chronyd "$tools/bin/chronyd"
+  ln -sf ../chrony/root/usr/bin/chronyc "$tools/bin/chronyc"
+  "$tools/bin/chronyd" -v
 fi

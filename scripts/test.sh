@@ -5,6 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUOR_BUILD_DIR:-$here/build}
 "$here/scripts/build.sh"
+. "$here/scripts/test-tools-path.sh"
 cd "$build"
 if [ "$(id -u)" -eq 0 ] || capsh --print 2>/dev/null | grep -q cap_sys_time; then
   exec capsh --drop=cap_sys_time -- -c "QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2"
