@@ -12,6 +12,7 @@ void OpenPort(App& app) {
   app.ShowStatus("接続の手続き中");
   const SerialLine line = SerialLineFor(app.settings.serial, app.settings.Port);
   std::string errorText;
+  if (ReceiverSession* session = app.Receiver()) session->link.SetCharacterTime(CharacterSeconds(line));
   const auto result = app.platform.serialPort.Open(line, app, errorText);
   if (result != SerialPort::OpenResult::Ok) {
     if (result == SerialPort::OpenResult::ConfigureFailed) {

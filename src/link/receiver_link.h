@@ -43,6 +43,12 @@ class ReceiverLink {
   // before it, and the edge is disarmed.
   EdgeOutcome OnDsrChange(PpsTimingRecord& r, const EdgeCapture& edge, EdgeReference& reference);
 
+  // The time one character takes on the line (seconds; 0 = unknown): a
+  // record's first byte arrived the characters after it in its read before
+  // the read's arrival. Set on connect and whenever the line's speed changes.
+  void SetCharacterTime(double seconds) { characterTime_ = seconds; }
+  double CharacterTime() const { return characterTime_; }
+
   // A pause this long between two arrivals separates two bursts.
   static constexpr double kBurstGapSeconds = 0.05;
 
@@ -66,6 +72,7 @@ class ReceiverLink {
 
  private:
   const CounterScale& counter_;
+  double characterTime_ = 0;
   LineAssembler assembler_;
   bool arrived_ = false;
   CounterCapture lastArrival_;

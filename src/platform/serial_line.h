@@ -15,3 +15,12 @@ struct SerialLine {
   SerialFlowControl flow = SerialFlowControl::None;
   bool operator==(const SerialLine&) const = default;
 };
+
+// The time one character takes on the line: start bit, data bits, parity bit
+// and stop bits at the line's speed (seconds).
+inline double CharacterSeconds(const SerialLine& line) {
+  if (line.baud == 0) return 0;
+  const double stop = line.stopBits == SerialStopBits::One ? 1 : line.stopBits == SerialStopBits::Two ? 2 : 1.5;
+  const double parity = line.parity == SerialParity::None ? 0 : 1;
+  return (1 + line.dataBits + parity + stop) / line.baud;
+}
