@@ -13,6 +13,10 @@ struct Settings {
   int32_t dSSS = 3;        // communication delay in 100 ms ticks, 0..9
   int32_t Receiver = 0;    // 0 Jupiter, 1 GT-77, 2 CCA-370H, 3 Garmin std, 4 other
   int32_t dSec = 2;        // second correction, -9..+9
+  // The second correction is the user's own: stored explicitly (`dSec` in
+  // the file) or set in the settings dialog. What Quor learns of a
+  // receiver's second never overrides it. Not stored itself.
+  bool dSecChosen = false;
   int32_t TimeZone = 9;    // hours local standard time is ahead of UTC, -13..+13
   int32_t NtpIntv = 10;    // network client interval in minutes, 0..60 by 5
   int32_t SyncParm = 0;    // sync adjustment in steps of kSyncStepMs, -9..+9
