@@ -30,6 +30,10 @@ struct PpsTimingRecord {
   int32_t UtcYear = 0;
   int32_t UtcMonth = 0;
   int32_t UtcDay = 0;
+  // How long before the coming second the fix that the time sentence
+  // labelled was taken (seconds): 1 for a label on the whole second, less
+  // for a fractional one; its burst came after the fix.
+  double FixToSecond = 1;
   // The seconds of the UTC day (corrected) that the held date goes with.
   int32_t DateTimeOfDay = 0;
   int32_t FixQuality = 0;

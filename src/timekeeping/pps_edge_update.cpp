@@ -12,10 +12,11 @@ void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge) {
     tk.TakenEdgeTime = edge.rxEdgeTime;
     tk.TakenEdgeCount = edge.count;
     tk.timing.TicksSinceEdgeTaken = 0;
-    // The time sentence's burst began this long after the pulse before
-    // this one: what the second is placed by when the 1PPS goes.
+    // The time sentence's cycle began this long after the fix it labelled
+    // (FixToSecond before this edge): what the second is placed by when the
+    // 1PPS goes.
     tk.burstDelay.Learn(!tk.cfg.NmeaMode,
-                        1.0 - tk.counterScale.SecondsBetween(tk.timing.SecondArrival.counter, edge.count));
+                        r.FixToSecond - tk.counterScale.SecondsBetween(tk.timing.SecondArrival.counter, edge.count));
   }
   tk.view.EditJst = Hms(r.LocalHour, r.Minute, r.Second);
   tk.view.EditUtc = Hms(r.UtcHour, r.Minute, r.Second);

@@ -20,8 +20,12 @@ struct ReceiverState {
   std::string TimeMarkStatusText;
   std::string DatumText;
 
-  bool GgaSeen = false;
-  bool RmcSeen = false;
+  // The second's fix sentences: whether one came, and whether its time is a
+  // time fix (the sentence of the `BaseMesg` kind decides when it came,
+  // else all the second's fix sentences must agree).
+  bool FixSentenceSeen = false;
+  bool CycleFix = false;
+  bool CycleFixFromBase = false;
   bool Bin1000Seen = false;
   bool Bin1108Seen = false;
   bool TpsSeen = false;

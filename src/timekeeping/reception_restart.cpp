@@ -12,5 +12,6 @@ void RestartReception(TimeKeeper& tk) {
   tk.pps.PpsSeen = false;
   tk.pps.ReceptionOk = false;
   ReceiverState& rx = tk.rx;
-  rx.GgaSeen = rx.RmcSeen = rx.Bin1000Seen = rx.Bin1108Seen = rx.TpsSeen = false;
+  rx.FixSentenceSeen = rx.CycleFix = rx.CycleFixFromBase = false;
+  rx.Bin1000Seen = rx.Bin1108Seen = rx.TpsSeen = false;
 }

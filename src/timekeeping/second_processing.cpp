@@ -54,7 +54,7 @@ void SetPcClockFromReceiver(TimeKeeper& tk) {
     return;
   }
   const BurstDelay::Estimate e = tk.burstDelay.For(!tk.cfg.NmeaMode);
-  tk.discipline.ManualStep(second - 1 + e.delay, tk.timing.SecondArrival.counter,
+  tk.discipline.ManualStep(second - r.FixToSecond + e.delay, tk.timing.SecondArrival.counter,
                            ClockSource::kSentences, ReceiverStamp(r), true);
 }
 
@@ -107,9 +107,9 @@ bool HandleFixStart(TimeKeeper& tk) {
 }
 
 // Times and the PC error (and the correction) when no 1PPS is used: the
-// second is placed the sentence delay before the first arrival of the burst
-// that carried the time sentence, and the PC clock read at that arrival is
-// measured against it.
+// fix the time sentence labelled (its fraction included) is placed the
+// sentence delay before the first byte of its cycle, and the PC clock read
+// at that arrival is measured against it.
 void ShowTimeAndError(TimeKeeper& tk) {
   PpsTimingRecord& r = tk.pps;
   ReceiverView& v = tk.view;
@@ -125,7 +125,8 @@ void ShowTimeAndError(TimeKeeper& tk) {
   const CounterCapture& arrival = tk.timing.SecondArrival;
   ClockMeasurement m;
   m.source = ClockSource::kSentences;
-  m.reference = ReceiverSecondTime(tk) - 1 + e.delay;
+  // The fix the sentence labelled, plus its burst's delay after the fix.
+  m.reference = ReceiverSecondTime(tk) - r.FixToSecond + e.delay;
   m.pc = LocalTimeToNtpSeconds(arrival.pcLocal, r.TimeZone);
   m.pcFine = arrival.pcNtp;
   m.count = arrival.counter;
@@ -248,7 +249,8 @@ void EndSecond(TimeKeeper& tk) {
   ReceiverState& rx = tk.rx;
   tk.timing.SecondPending = false;
   tk.pps.ReceiverDateKnown = false;
-  rx.GgaSeen = rx.RmcSeen = rx.TpsSeen = rx.Bin1000Seen = rx.Bin1108Seen = false;
+  rx.FixSentenceSeen = rx.CycleFix = rx.CycleFixFromBase = false;
+  rx.TpsSeen = rx.Bin1000Seen = rx.Bin1108Seen = false;
   rx.StatusText.clear();
   rx.SatelliteText.clear();
   rx.AntennaText.clear();
@@ -291,9 +293,8 @@ void UpdateFixQuality(TimeKeeper& tk) {
   const ReceiverState& rx = tk.rx;
   int quality = 0;
   if (tk.cfg.NmeaMode) {
-    const bool baseSeen = tk.settings.BaseMesg == 0 ? rx.GgaSeen : rx.RmcSeen;
-    if (baseSeen) {
-      if (StartsWith(rx.StatusText, '1') || StartsWith(rx.StatusText, '2')) {
+    if (rx.FixSentenceSeen) {
+      if (rx.CycleFix) {
         quality = 3;
         if (tk.Kind().fixNeedsPpsStatus && !(rx.TpsSeen && StartsWith(rx.TpsStatusText, '3'))) {
           quality = 2;

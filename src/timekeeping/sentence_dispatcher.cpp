@@ -6,16 +6,15 @@
 
 #include "common/text_format.h"
 #include "timekeeping/second_processing.h"
-#include "timekeeping/sentence_parsers.h"
+#include "timekeeping/report_intake.h"
+#include "timekeeping/sentence_decoders.h"
 #include "timekeeping/time_keeper.h"
 
 namespace {
 
 constexpr std::string_view kRecordStarts = "$#=";
 
-// The standard NMEA sentences whose kinds are learned, with the talkers that
-// are read like GPS ("GN" combined, GLONASS, Galileo, BeiDou, QZSS).
-constexpr std::string_view kTalkers[] = {"GP", "GN", "GL", "GA", "GB", "BD", "GQ"};
+// The standard NMEA sentences whose kinds are learned, whatever their talker.
 constexpr struct {
   std::string_view type;
   ReceiverConfig::Sentence kind;
@@ -25,14 +24,11 @@ constexpr struct {
     {"VTG", ReceiverConfig::kVtg},
 };
 
-// The sentence kind of "$ttXXX" for a known talker tt, or kSentenceKinds.
+// The sentence kind of "$ttXXX", or kSentenceKinds.
 ReceiverConfig::Sentence NmeaKind(std::string_view name) {
-  if (name.size() != 6 || name[0] != '$') return ReceiverConfig::kSentenceKinds;
-  bool knownTalker = false;
-  for (std::string_view talker : kTalkers) knownTalker = knownTalker || name.substr(1, 2) == talker;
-  if (!knownTalker) return ReceiverConfig::kSentenceKinds;
+  const std::string_view type = NmeaType(name);
   for (const auto& k : kKinds) {
-    if (name.substr(3) == k.type) return k.kind;
+    if (type == k.type) return k.kind;
   }
   return ReceiverConfig::kSentenceKinds;
 }
@@ -107,32 +103,9 @@ void HandlePpsMarker(TimeKeeper& tk) {
 }
 
 void Dispatch(TimeKeeper& tk, std::string_view name, std::string_view body) {
-  if (name == "#1000") return ParseBin1000(tk, body);
-  if (name == "#1108") return ParseBin1108(tk, body);
-  if (name == "$PFEC") {
-    const std::string_view sub = body.substr(0, 5);
-    if (sub == "GPtps") return ParseTps(tk, body);
-    if (sub == "GPssd") return ParseSsd(tk, body);
-    return;
-  }
-  if (name == "$PGRMM") return ParseGrmm(tk, body);
-
   const ReceiverConfig::Sentence kind = NmeaKind(name);
-  if (kind == ReceiverConfig::kSentenceKinds) return;
-  if (tk.cfg.LearnSentences) tk.cfg.SentenceEnabled[kind] = true;
-  switch (kind) {
-    case ReceiverConfig::kGga:
-      ParseGga(tk, body);
-      break;
-    case ReceiverConfig::kRmc:
-      ParseRmc(tk, body);
-      break;
-    case ReceiverConfig::kZda:
-      if (!tk.rx.RmcSeen) ParseZda(tk, body);
-      break;
-    default:
-      break;
-  }
+  if (kind != ReceiverConfig::kSentenceKinds && tk.cfg.LearnSentences) tk.cfg.SentenceEnabled[kind] = true;
+  TakeSentence(tk, name, body);
 }
 
 }  // namespace
@@ -143,8 +116,10 @@ bool NmeaChecksumAcceptable(std::string_view sentence) {
   const int high = HexDigit(sentence[star + 1]);
   const int low = HexDigit(sentence[star + 2]);
   if (high < 0 || low < 0) return true;  // no "*hh": taken as without a checksum
+  // "$$" sentences sum from after both.
+  const size_t first = sentence.size() > 1 && sentence[1] == '$' ? 2 : 1;
   uint8_t sum = 0;
-  for (size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(sentence[i]);
+  for (size_t i = first; i < star; ++i) sum ^= static_cast<uint8_t>(sentence[i]);
   return sum == high * 16 + low;
 }
 

@@ -15,5 +15,6 @@ void ProcessReceivedText(TimeKeeper& tk, std::string_view text,
                          std::span<const TextBurst> bursts = {});
 
 // Whether a "$" sentence may be used: true when it carries no "*hh"
-// checksum, or one that matches its characters between '$' and '*'.
+// checksum, or one that matches its characters between '$' (or "$$") and
+// '*'.
 bool NmeaChecksumAcceptable(std::string_view sentence);

@@ -9,6 +9,13 @@ SentenceFields::SentenceFields(std::string_view body) {
     fields_.push_back(body.substr(start, comma - start));
     start = comma + 1;
   }
+  last_ = body.substr(start);
+  last_ = last_.substr(0, last_.find_first_of("*\r\n"));
+}
+
+std::optional<std::string_view> SentenceFields::FieldOrLast(size_t n) const {
+  if (n == fields_.size() + 1) return last_;
+  return Field(n);
 }
 
 std::optional<std::string_view> SentenceFields::Field(size_t n) const {

@@ -17,9 +17,14 @@ class SentenceFields {
   size_t Count() const { return fields_.size(); }
   // Field n (1-based), or nothing when the sentence has fewer fields.
   std::optional<std::string_view> Field(size_t n) const;
+  // The same, where field Count() + 1 is the last stretch up to the
+  // checksum's asterisk or the line end (a sentence's last field, which an
+  // older receiver may leave out together with its comma).
+  std::optional<std::string_view> FieldOrLast(size_t n) const;
 
  private:
   std::vector<std::string_view> fields_;
+  std::string_view last_;
 };
 
 // Reads integers from text like sscanf with a format made of "%d", "%<width>d",

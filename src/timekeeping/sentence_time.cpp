@@ -26,8 +26,9 @@ int HeldTimeOfDay(const PpsTimingRecord& p) {
 
 int ApplySecondCorrection(TimeKeeper& tk, bool leapRead) {
   PpsTimingRecord& p = tk.pps;
-  const bool shifted = tk.cfg.NmeaMode && tk.settings.dSec != 0;
-  if (tk.cfg.NmeaMode) Add(p.Second, tk.settings.dSec);
+  const int correction = SecondCorrection(tk);
+  const bool shifted = tk.cfg.NmeaMode && correction != 0;
+  if (tk.cfg.NmeaMode) Add(p.Second, correction);
   // 23:59:60 read as such stays the leap second it is. Shifted by dSec the
   // labels around it are off by one, so the seconds near it are not used.
   const bool keepLeap = leapRead && !shifted && p.UtcHour == 23 && p.Minute == 59 && p.Second == 60;
@@ -69,12 +70,30 @@ int ApplySecondCorrection(TimeKeeper& tk, bool leapRead) {
   return dayCarry;
 }
 
-int ReadTimeOfDay(TimeKeeper& tk, int hour, int minute, int second) {
+int SecondCorrection(const TimeKeeper& tk) {
+  if (tk.LearnedSecondCorrection && !tk.settings.dSecChosen) return *tk.LearnedSecondCorrection;
+  return tk.settings.dSec;
+}
+
+int CorrectedTimeOfDay(const TimeKeeper& tk, int hour, int minute, int second) {
+  const int64_t t = int64_t{hour} * 3600 + int64_t{minute} * 60 + second +
+                    (tk.cfg.NmeaMode ? SecondCorrection(tk) : 0);
+  return t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : static_cast<int>(t);
+}
+
+int ReadTimeOfDay(TimeKeeper& tk, int hour, int minute, int second, double fraction) {
   PpsTimingRecord& p = tk.pps;
   p.UtcHour = hour;
   p.Minute = minute;
   p.Second = second;
-  const int dayCarry = ApplySecondCorrection(tk, second == 60);
+  p.FixToSecond = 1.0 - fraction;
+  const bool leapRead = second == 60;
+  if (fraction > 0 && !leapRead &&
+      fraction + tk.burstDelay.For(!tk.cfg.NmeaMode).delay >= 1.0) {
+    Add(p.Second, 1);
+    p.FixToSecond += 1.0;
+  }
+  const int dayCarry = ApplySecondCorrection(tk, leapRead);
   const int64_t t = int64_t{HeldTimeOfDay(p)} + int64_t{dayCarry} * 86400;
   return t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : static_cast<int>(t);
 }

@@ -23,8 +23,19 @@ int ApplySecondCorrection(TimeKeeper& tk, bool leapRead = false);
 // Reads "hh mm ss" already scanned from a sentence into the record and
 // corrects it; returns the seconds of the UTC day that the corrected time
 // names before its day carry (so a date read in the same sentence can be
-// tied to it).
-int ReadTimeOfDay(TimeKeeper& tk, int hour, int minute, int second);
+// tied to it). `fraction` is the label's fraction of a second: the fix was
+// that much after the labelled second, and when its burst (the kind's or
+// learned delay after the fix) comes after the next whole second, the
+// coming second is one more.
+int ReadTimeOfDay(TimeKeeper& tk, int hour, int minute, int second, double fraction = 0);
+
+// The seconds of the UTC day that a label names once corrected, without
+// taking it into the record (a date read with it is tied to it).
+int CorrectedTimeOfDay(const TimeKeeper& tk, int hour, int minute, int second);
+
+// The second correction in force: the setting, or what was learned of the
+// receiver's labels when the setting is not the user's own.
+int SecondCorrection(const TimeKeeper& tk);
 
 // The seconds of the UTC day that the held time names.
 int HeldTimeOfDay(const PpsTimingRecord& p);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/time_arithmetic.h"
+#include "timekeeping/sentence_report.h"
 
 TimeKeeper::TimeKeeper(const TimeKeeperDeps& d)
     : settings(d.settings),
@@ -22,6 +23,8 @@ TimeKeeper::TimeKeeper(const TimeKeeperDeps& d)
       burstDelay(d.burstDelay) {
   pps.TimeZone = settings.TimeZone;
   timing.DelayTicks = delaySetting;
+  timing.StarterKind = static_cast<int>(settings.BaseMesg == 1 ? SentenceReport::Kind::kRmc
+                                                               : SentenceReport::Kind::kGga);
 }
 
 double TimeKeeper::PcNow() const { return LocalTimeToNtpSeconds(clock.GetLocalTime(), pps.TimeZone); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "commands/receiver_config.h"
@@ -18,6 +19,7 @@
 #include "settings/settings.h"
 #include "timekeeping/burst_delay.h"
 #include "timekeeping/clock_discipline.h"
+#include "timekeeping/label_cycles.h"
 #include "timekeeping/receiver_state.h"
 #include "timekeeping/receiver_view.h"
 
@@ -47,6 +49,9 @@ struct SecondTiming {
   // started, while it had one: a repeat of it starts nothing.
   bool SecondStarted = false;
   int StartedTimeOfDay = 0;
+  // The kind of fix sentence (SentenceReport::Kind) that started the last
+  // second: without a time, only that kind starts one.
+  int StarterKind = 0;
   // Reception that stops: ticks since the last processed second and since the
   // last DSR change, whether the stop has been told, and whether the 1PPS
   // was lost after it had been seen.
@@ -96,8 +101,13 @@ class TimeKeeper {
   bool EdgeTaken = false;
   double TakenEdgeTime = 0;
   uint32_t TakenEdgeCount = 0;
-  // The first arrival of the burst that the record being dispatched came in.
+  // The first byte's arrival of the record being dispatched.
   CounterCapture LineArrival;
+  // Which time labels make the seconds.
+  LabelCycles cycles;
+  // The second correction learned of the receiver's labels against a
+  // trusted clock (used while the setting is not the user's own).
+  std::optional<int> LearnedSecondCorrection;
   void NoteArrivalNow();
   // The status text the last second showed; the status bar changes only when
   // it does, so a message put there in between stays visible.

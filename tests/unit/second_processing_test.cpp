@@ -31,7 +31,8 @@ struct Second : ::testing::Test, TimeKeeperWorld {
     r.LocalHour = (h + 9) % 24;
     r.UtcYear = 2025; r.UtcMonth = 12; r.UtcDay = 29;
     r.ReceiverDateKnown = true;
-    tk().rx.GgaSeen = true;
+    tk().rx.FixSentenceSeen = true;
+    tk().rx.CycleFix = quality == '1' || quality == '2';
     tk().rx.StatusText = std::string(1, quality);
     tk().rx.LatitudeText = "3540.5000N";
     tk().rx.LongitudeText = "13946.0000E";
@@ -189,7 +190,8 @@ TEST_F(Second, FixQualityTable) {
   for (const auto& c : cases) {
     cfg.NmeaMode = c.nmea;
     settings.Receiver = c.receiver;
-    tk().rx.GgaSeen = c.gga; tk().rx.TpsSeen = c.tps;
+    tk().rx.FixSentenceSeen = c.gga; tk().rx.TpsSeen = c.tps;
+    tk().rx.CycleFix = c.status[0] == '1' || c.status[0] == '2';
     tk().rx.Bin1000Seen = c.b1000; tk().rx.Bin1108Seen = c.b1108;
     tk().rx.StatusText = c.status; tk().rx.TpsStatusText = c.tpsStatus;
     tk().rx.TimeMarkStatusText = c.markStatus;

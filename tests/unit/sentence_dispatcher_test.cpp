@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/time_arithmetic.h"
+#include "link/receiver_second.h"
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -98,7 +101,7 @@ TEST_F(Dispatcher, WithoutPpsAndDelayTheSecondIsProcessedAtOnce) {
   EXPECT_EQ(status.text, "受信中(ﾊﾞｲﾅﾘ)");
 
   tk().pps.PpsSeen = true;  // with 1PPS the marker runs it
-  Feed(kGga);
+  Feed(kGgaNext);
   EXPECT_TRUE(tk().timing.SecondPending);
 }
 
@@ -118,10 +121,10 @@ TEST_F(Dispatcher, SentencesWithAWrongChecksumAreDropped) {
   uint64_t dropped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    tk().rx.GgaSeen = false;
+    tk().rx.FixSentenceSeen = false;
     tk().timing.SentenceCount = 0;
     Feed(c.text);
-    EXPECT_EQ(tk().rx.GgaSeen, c.taken);
+    EXPECT_EQ(tk().rx.FixSentenceSeen, c.taken);
     EXPECT_EQ(tk().timing.SentenceCount, c.taken ? 1 : 0);
     dropped += c.taken ? 0 : 1;
     EXPECT_EQ(tk().ChecksumErrors, dropped);
@@ -159,7 +162,8 @@ TEST_F(Dispatcher, LearnsSentenceKindsOfEveryGnssTalker) {
   const struct { const char* name; int kind; } cases[] = {
       {"$GPGGA", C::kGga}, {"$GNGSA", C::kGsa}, {"$GLRMC", C::kRmc}, {"$GAGSV", C::kGsv},
       {"$GBGLL", C::kGll}, {"$BDZDA", C::kZda}, {"$GQVTG", C::kVtg}, {"$GPZDA", C::kZda},
-      {"$XXGGA", -1},      {"$GPGNS", -1},      {"$GPGGAX", -1},     {"GPGGA", -1},
+      {"$INGGA", C::kGga}, {"$$GNRMC", C::kRmc}, {"$GPGNS", -1},      {"$GPGGAX", -1},
+      {"GPGGA", -1},       {"$PGRMM", -1},      {"$gpGGA", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,23 +181,28 @@ TEST_F(Dispatcher, LearnsSentenceKindsOfEveryGnssTalker) {
 TEST_F(Dispatcher, OtherTalkersReachTheirParsersWithoutLearning) {
   cfg.LearnSentences = false;
   Feed("$GNGGA,101010,3540.5,N,13945.25,E,2,07,1.0,1.0,M,2.0,M,,*51\r\n");
-  EXPECT_TRUE(tk().rx.GgaSeen);
+  EXPECT_TRUE(tk().rx.FixSentenceSeen);
   EXPECT_EQ(tk().rx.StatusText, "2");
   Feed("$BDRMC,101011,A,3540.5,N,13945.25,E,0,0,020326,,,A*5E\r\n");
-  EXPECT_TRUE(tk().rx.RmcSeen);
   EXPECT_EQ(tk().pps.UtcDay, 2);
   for (bool f : cfg.SentenceEnabled) EXPECT_FALSE(f);
 }
 
-TEST_F(Dispatcher, ZdaIsParsedOnlyBeforeTheSecondsRmc) {
-  Feed("$GPZDA,120000,05,06,2026,00,00*4E\r\n");
-  EXPECT_EQ(tk().pps.UtcDay, 5);
-  EXPECT_EQ(tk().pps.UtcYear, 2026);
+// A ZDA never relabels the second: one naming the next second after the
+// cycle's GGA (as a GlobalSat MR-350p sends it) leaves the GGA's second, and
+// its date goes with its own time, in either order.
+TEST_F(Dispatcher, ZdaGivesADateButNeverTheSecond) {
+  settings.dSec = 1;
+  Feed("$GPGGA,235959,3540.5000,N,13945.2500,E,1,08,1.0,40.0,M,39.0,M,,\r\n"
+       "$GPZDA,000000,02,01,2026,00,00\r\n");
+  EXPECT_EQ(tk().pps.Second, 0);  // 23:59:59 + 1: the coming second
+  EXPECT_EQ(tk().pps.Minute, 0);
   EXPECT_TRUE(tk().pps.ReceiverDateKnown);
-  Feed(std::string(kRmc) + "$GPZDA,120000,07,08,2027,00,00*43\r\n");
-  EXPECT_EQ(tk().pps.UtcDay, 1);
-  EXPECT_EQ(tk().pps.UtcYear, 2025);
-  EXPECT_EQ(tk().timing.SentenceCount, 3);
+  EXPECT_EQ(ReceiverSecondNtp(tk().pps, 0), ReceiverTimeToNtpSeconds(2026, 1, 2, 0, 0, 0));
+  Feed("$GPZDA,000000,02,01,2026,00,00\r\n"
+       "$GPGGA,000000,3540.5000,N,13945.2500,E,1,08,1.0,40.0,M,39.0,M,,\r\n");
+  EXPECT_EQ(tk().pps.Second, 1);
+  EXPECT_EQ(ReceiverSecondNtp(tk().pps, 0), ReceiverTimeToNtpSeconds(2026, 1, 2, 0, 0, 1));
 }
 
 TEST_F(Dispatcher, PfecIsDispatchedBySubName) {
@@ -227,7 +236,7 @@ TEST_F(Dispatcher, SentencesWithoutCommaAreSkipped) {
   // In the middle: read together with the next one as one name.
   Feed(std::string("$GPXYZ\r\n") + kGgaWithoutChecksum);
   EXPECT_EQ(tk().timing.SentenceCount, 1);
-  EXPECT_FALSE(tk().rx.GgaSeen);
+  EXPECT_FALSE(tk().rx.FixSentenceSeen);
   EXPECT_FALSE(tk().timing.SecondPending);
 }
 
@@ -288,8 +297,7 @@ TEST_F(Dispatcher, FurunoMultiConstellationCaptureReadsLikeGps) {
   for (size_t i = 1; i < lines.size() && lines[i].rfind("$GNRMC", 0) != 0; ++i) second += lines[i];
   Feed(second);
 
-  EXPECT_TRUE(tk().rx.RmcSeen);
-  EXPECT_TRUE(tk().rx.GgaSeen);
+  EXPECT_TRUE(tk().rx.FixSentenceSeen);
   EXPECT_TRUE(tk().timing.SecondPending);
   EXPECT_EQ(tk().rx.LatitudeText, "5957.0062N");
   EXPECT_EQ(tk().rx.LongitudeText, "01100.6429E");

@@ -1,4 +1,4 @@
-#include "timekeeping/sentence_parsers.h"
+#include "timekeeping/report_intake.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ struct Parsers : ::testing::Test, TimeKeeperWorld {
 };
 
 TEST_F(Parsers, GgaFillsTheTexts) {
-  ParseGga(tk(), "092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n");
+  TakeSentence(tk(), "$GPGGA", "092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n");
   ExpectTime(9, 27, 50);
   EXPECT_EQ(tk().rx.LatitudeText, "5321.6802N");
   EXPECT_EQ(tk().rx.LongitudeText, "00630.3372W");
@@ -36,19 +36,21 @@ TEST_F(Parsers, GgaFillsTheTexts) {
   EXPECT_EQ(tk().rx.SatelliteText, "8");
   EXPECT_EQ(tk().rx.AntennaText, "61.7M");
   EXPECT_EQ(tk().rx.GeoidText, "55.2M");
-  EXPECT_TRUE(tk().rx.GgaSeen);
+  EXPECT_TRUE(tk().rx.FixSentenceSeen);
   // No fix: the empty fields leave empty texts.
-  ParseGga(tk(), "092751.000,,,,,0,0,,,M,,M,,*76\r\n");
+  TakeSentence(tk(), "$GPGGA", "092751.000,,,,,0,0,,,M,,M,,*76\r\n");
   EXPECT_EQ(tk().rx.LatitudeText, "");
   EXPECT_EQ(tk().rx.StatusText, "0");
   EXPECT_EQ(tk().rx.AntennaText, "M");
 }
 
 TEST_F(Parsers, TimeSentenceStartsTheSecondAndArms) {
+  // Whichever fix sentence comes first starts the second, whatever
+  // `BaseMesg` says; the kind decides whether it arms the 1PPS.
   const struct { int baseMesg, receiver; bool gga; bool startsSecond, armed; } cases[] = {
       {0, kJupiter, true, true, true},   {0, kGt77, true, true, false},
-      {1, kJupiter, true, false, false}, {1, kCca370h, false, true, true},
-      {1, kGt77, false, true, false},    {0, kJupiter, false, false, false},
+      {1, kJupiter, true, true, true},   {1, kCca370h, false, true, true},
+      {1, kGt77, false, true, false},    {0, kJupiter, false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.baseMesg << " " << c.receiver << " " << c.gga);
@@ -60,12 +62,12 @@ TEST_F(Parsers, TimeSentenceStartsTheSecondAndArms) {
     a.timing.SentenceToPpsTicks = 4;
     a.timing.PendingSecondTicks = 2;
     if (c.gga) {
-      ParseGga(a, "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
-      EXPECT_TRUE(a.rx.GgaSeen);
+      TakeSentence(a, "$GPGGA", "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
+      EXPECT_TRUE(a.rx.FixSentenceSeen);
       EXPECT_EQ(a.rx.LatitudeText, "3540.5N");
     } else {
-      ParseRmc(a, "120000,A,3540.5,N,13945.25,E,0.0,0.0,011225,,,A*6A\r\n");
-      EXPECT_TRUE(a.rx.RmcSeen);
+      TakeSentence(a, "$GPRMC", "120000,A,3540.5,N,13945.25,E,0.0,0.0,011225,,,A*6A\r\n");
+      EXPECT_TRUE(a.rx.FixSentenceSeen);
       EXPECT_TRUE(a.pps.ReceiverDateKnown);
     }
     EXPECT_EQ(a.timing.SecondPending, c.startsSecond);
@@ -85,21 +87,21 @@ TEST_F(Parsers, GgaStatusDecidesTimeValidExceptForGt77) {
     SCOPED_TRACE(c.status);
     settings.Receiver = c.receiver;
     tk().pps.TimeValid = false;
-    ParseGga(tk(), std::string("120000,,,,,") + c.status + ",,,,,,,,*00\r\n");
+    TakeSentence(tk(), "$GPGGA", std::string("120000,,,,,") + c.status + ",,,,,,,,*00\r\n");
     EXPECT_EQ(tk().pps.TimeValid, c.valid);
   }
 }
 
 TEST_F(Parsers, Gt77TimeIsValidOnlyByItsTimeSentence) {
   settings.Receiver = kGt77;
-  ParseGga(tk(), "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
+  TakeSentence(tk(), "$GPGGA", "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
   EXPECT_FALSE(tk().pps.TimeValid);
   EXPECT_FALSE(tk().pps.PpsArmed);
   // A line as the HP 58534A sends it (field 3 is the 1PPS status).
-  ParseTps(tk(), "GPtps,101025222450,2,1,1,090101000000,00,15,101025162124,1607,167104\n");
+  TakeSentence(tk(), "$PFEC", "GPtps,101025222450,2,1,1,090101000000,00,15,101025162124,1607,167104\n");
   EXPECT_FALSE(tk().pps.TimeValid);
   EXPECT_EQ(tk().rx.TpsStatusText, "2");
-  ParseTps(tk(), "GPtps,101025222450,3,1,1,090101000000,00,15,101025162124,1607,167104\n");
+  TakeSentence(tk(), "$PFEC", "GPtps,101025222450,3,1,1,090101000000,00,15,101025162124,1607,167104\n");
   EXPECT_TRUE(tk().pps.TimeValid);
   EXPECT_EQ(tk().rx.TpsStatusText, "3");
   EXPECT_TRUE(tk().rx.TpsSeen);
@@ -110,10 +112,11 @@ TEST_F(Parsers, RmcStatusBecomesAFixDigit) {
   const struct { const char* field; const char* text; bool valid; } cases[] = {
       {"A", "1", true}, {"V", "0", false}, {"", "0", false}, {"AX", "1X", true},
   };
+  int second = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     tk().pps.TimeValid = false;
-    ParseRmc(tk(), std::string("120000,") + c.field + ",,,,,,,011225,,,A*6A\r\n");
+    TakeSentence(tk(), "$GPRMC", "1200" + std::to_string(10 + second++) + "," + c.field + ",,,,,,,011225,,,A*6A\r\n");
     EXPECT_EQ(tk().rx.StatusText, c.text);
     EXPECT_EQ(tk().pps.TimeValid, c.valid);
   }
@@ -168,9 +171,9 @@ TEST_F(Parsers, TheComingSecondIsRightAtMidnightInEverySentenceOrder) {
     for (size_t at = 0; at < order.size(); at += 4) {
       const std::string kind = order.substr(at, 3);
       const std::string time = stamp(t, "", false);
-      if (kind == "RMC") ParseRmc(tk(), time + ",A,,,,,,," + stamp(t, "%02d%02d%02d", true) + ",,,A*00\r\n");
-      if (kind == "GGA") ParseGga(tk(), time + ",,,,,1,,,,,,,,*00\r\n");
-      if (kind == "ZDA") ParseZda(tk(), time + "," + stamp(t, "%1$02d,%2$02d,%4$04d", true) + ",00,00*00\r\n");
+      if (kind == "RMC") TakeSentence(tk(), "$GPRMC", time + ",A,,,,,,," + stamp(t, "%02d%02d%02d", true) + ",,,A*00\r\n");
+      if (kind == "GGA") TakeSentence(tk(), "$GPGGA", time + ",,,,,1,,,,,,,,*00\r\n");
+      if (kind == "ZDA") TakeSentence(tk(), "$GPZDA", time + "," + stamp(t, "%1$02d,%2$02d,%4$04d", true) + ",00,00*00\r\n");
     }
   };
   for (int dSec : {-2, 0, 1, 2}) {
@@ -209,9 +212,9 @@ TEST_F(Parsers, ReceiverDatesAreReadAgainstTheDateFloor) {
     Reconnect();
     const std::string kind = c.kind;
     for (int repeat = 0; repeat < 2; ++repeat) {
-      if (kind == "RMC") ParseRmc(tk(), std::string("120000,A,,,,,,,") + c.date + ",,,A*00\r\n");
-      if (kind == "ZDA") ParseZda(tk(), std::string("120000,") + c.date + ",00,00*00\r\n");
-      if (kind == "1000") ParseBin1000(tk(), std::string(",,,,,,0,") + c.date + ",");
+      if (kind == "RMC") TakeSentence(tk(), "$GPRMC", std::string("120000,A,,,,,,,") + c.date + ",,,A*00\r\n");
+      if (kind == "ZDA") TakeSentence(tk(), "$GPZDA", std::string("120000,") + c.date + ",00,00*00\r\n");
+      if (kind == "1000") TakeSentence(tk(), "#1000", std::string(",,,,,,0,") + c.date + ",");
     }
     EXPECT_EQ(tk().pps.ReceiverDateKnown, c.known);
     EXPECT_EQ(tk().pps.DateRefused, !c.known);
@@ -250,22 +253,22 @@ TEST_F(Parsers, UnreadableNumbersLeaveEarlierValues) {
   for (const auto& c : times) {
     SCOPED_TRACE(c.field);
     SetTime(10, 20, 30);
-    ParseGga(tk(), std::string(c.field) + ",,,,,,,,,,,,*00\r\n");
+    TakeSentence(tk(), "$GPGGA", std::string(c.field) + ",,,,,,,,,,,,*00\r\n");
     ExpectTime(c.eh, c.em, c.es);
   }
   tk().pps.UtcDay = 4;
   tk().pps.UtcMonth = 5;
   tk().pps.UtcYear = 2024;
-  ParseZda(tk(), "120000,x,,7,*00\r\n");  // no date: the held one stays, unknown
+  TakeSentence(tk(), "$GPZDA", "120000,x,,7,*00\r\n");  // no date: the held one stays, unknown
   EXPECT_EQ(tk().pps.UtcDay, 4);
   EXPECT_EQ(tk().pps.UtcMonth, 5);
   EXPECT_EQ(tk().pps.UtcYear, 2024);
   EXPECT_FALSE(tk().pps.ReceiverDateKnown);
   // An RMC without a date keeps the year (no century is added to it).
   tk().pps.UtcYear = 2024;
-  ParseRmc(tk(), "120000,V,,,,,,,,,,N*00\r\n");
+  TakeSentence(tk(), "$GPRMC", "120000,V,,,,,,,,,,N*00\r\n");
   EXPECT_EQ(tk().pps.UtcYear, 2024);
-  ParseRmc(tk(), "120000,V,,,,,,,0102,,,N*00\r\n");  // half a date is no date
+  TakeSentence(tk(), "$GPRMC", "120000,V,,,,,,,0102,,,N*00\r\n");  // half a date is no date
   EXPECT_EQ(tk().pps.UtcDay, 4);
   EXPECT_EQ(tk().pps.UtcMonth, 5);
   EXPECT_EQ(tk().pps.UtcYear, 2024);
@@ -293,9 +296,12 @@ TEST_F(Parsers, ScanIntsReadsLikeSscanf) {
   EXPECT_EQ(big, 2147483647);
 }
 
-TEST_F(Parsers, ZdaTakesTimeAndFourDigitYear) {
-  ParseZda(tk(), "120213.000,31,07,2026,+00,00*79\r\n");
-  ExpectTime(12, 2, 13);
+// A ZDA has no fix status: its date is taken, its time never becomes the
+// second's.
+TEST_F(Parsers, ZdaTakesAFourDigitYearButNotTheTime) {
+  SetTime(10, 20, 30);
+  TakeSentence(tk(), "$GPZDA", "120213.000,31,07,2026,+00,00*79\r\n");
+  ExpectTime(10, 20, 30);
   EXPECT_EQ(tk().pps.UtcDay, 31);
   EXPECT_EQ(tk().pps.UtcMonth, 7);
   EXPECT_EQ(tk().pps.UtcYear, 2026);
@@ -317,7 +323,7 @@ TEST_F(Parsers, Bin1108StepsTheDateAtMidnight) {
     tk().pps.UtcYear = c.y;
     tk().pps.UtcMonth = c.mo;
     tk().pps.UtcDay = c.d;
-    ParseBin1108(tk(), std::string("1,") + c.time + ",");
+    TakeSentence(tk(), "#1108", std::string("1,") + c.time + ",");
     EXPECT_EQ(tk().pps.UtcYear, c.ey);
     EXPECT_EQ(tk().pps.UtcMonth, c.emo);
     EXPECT_EQ(tk().pps.UtcDay, c.ed);
@@ -330,7 +336,7 @@ TEST_F(Parsers, Bin1108StartsTheSecondWhateverBaseMesg) {
   settings.TimeZone = 9;
   tk().timing.PpsMarkerSeen = true;
   tk().timing.SentenceToPpsTicks = 5;
-  ParseBin1108(tk(), "1,16:30:09,");
+  TakeSentence(tk(), "#1108", "1,16:30:09,");
   ExpectTime(16, 30, 9);
   EXPECT_EQ(tk().pps.LocalHour, 1);
   EXPECT_EQ(tk().rx.TimeMarkStatusText, "1");
@@ -340,7 +346,7 @@ TEST_F(Parsers, Bin1108StartsTheSecondWhateverBaseMesg) {
   EXPECT_EQ(tk().timing.SentenceToPpsTicks, 0);
   EXPECT_TRUE(tk().rx.Bin1108Seen);
   tk().pps.TimeValid = false;
-  ParseBin1108(tk(), "0,16:30:10,");
+  TakeSentence(tk(), "#1108", "0,16:30:10,");
   EXPECT_FALSE(tk().pps.TimeValid);
   EXPECT_EQ(tk().rx.TimeMarkStatusText, "0");
 }
@@ -355,7 +361,7 @@ TEST_F(Parsers, Bin1000TakesPositionDatumAndDate) {
     settings.Receiver = c.receiver;
     tk().rx.DatumText = view.LabelMapDatum = "old";
     tk().pps.PpsArmed = false;
-    ParseBin1000(tk(), std::string("1,7,3530.0000N,13945.2500E,40.1M,39.0M,") + c.datum +
+    TakeSentence(tk(), "#1000", std::string("1,7,3530.0000N,13945.2500E,40.1M,39.0M,") + c.datum +
                           ",2025/12/01,");
     EXPECT_EQ(tk().rx.StatusText, "1");
     EXPECT_EQ(tk().rx.SatelliteText, "7");
@@ -388,7 +394,7 @@ TEST_F(Parsers, SsdShowsTheLastDatumCode) {
     SCOPED_TRACE(c.body);
     tk().rx.DatumText = view.LabelMapDatum = "old";
     cfg.ReceiverDatumCode = 99;
-    ParseSsd(tk(), c.body);
+    TakeSentence(tk(), "$PFEC", c.body);
     EXPECT_EQ(tk().rx.DatumText, c.text);
     EXPECT_EQ(view.LabelMapDatum, c.text);
     EXPECT_EQ(cfg.ReceiverDatumCode, c.code);
@@ -404,7 +410,7 @@ TEST_F(Parsers, GrmmShowsTheDatumNameUpTo31Characters) {
       {"No checksum\r\n", "No checksum"},
   };
   for (const auto& c : cases) {
-    ParseGrmm(tk(), c.body);
+    TakeSentence(tk(), "$PGRMM", c.body);
     EXPECT_EQ(tk().rx.DatumText, c.text);
     EXPECT_EQ(view.LabelMapDatum, c.text);
   }
@@ -412,19 +418,19 @@ TEST_F(Parsers, GrmmShowsTheDatumNameUpTo31Characters) {
 
 TEST_F(Parsers, OverlongFieldsAreCut) {
   const std::string f20 = "12345678901234567890";
-  ParseGga(tk(), "120000," + f20 + ",N,12345678901234,E," + f20 + ",99,1,1.0,M," + f20 + ",M,,*00\r\n");
+  TakeSentence(tk(), "$GPGGA", "120000," + f20 + ",N,12345678901234,E," + f20 + ",99,1,1.0,M," + f20 + ",M,,*00\r\n");
   EXPECT_EQ(tk().rx.LatitudeText, "123456789012345");
   EXPECT_EQ(tk().rx.LongitudeText, "12345678901234E");
   EXPECT_EQ(tk().rx.StatusText, "123456789012345");
   EXPECT_EQ(tk().rx.SatelliteText, "99");
   EXPECT_EQ(tk().rx.GeoidText, "123456789012345");
-  ParseTps(tk(), "GPtps,x," + f20 + ",");
+  TakeSentence(tk(), "$PFEC", "GPtps,x," + f20 + ",");
   EXPECT_EQ(tk().rx.TpsStatusText, "123456789012345");
-  ParseBin1108(tk(), f20 + ",00:00:10,");
+  TakeSentence(tk(), "#1108", f20 + ",00:00:10,");
   EXPECT_EQ(tk().rx.TimeMarkStatusText, "123456789012345");
   // A long datum code is cut at 31 bytes without splitting a character.
   settings.Receiver = kJupiter;
-  ParseBin1000(tk(), ",,,,,," + f20 + f20 + ",,");
+  TakeSentence(tk(), "#1000", ",,,,,," + f20 + f20 + ",,");
   EXPECT_EQ(tk().rx.DatumText, "測地系:" + (f20 + f20).substr(0, 21));
   std::string cut;
   CopyText(cut, "ab測地系", 4);  // "測" is three bytes: only "ab" fits

@@ -1,0 +1,55 @@
+#include "timekeeping/label_cycles.h"
+
+#include <cmath>
+
+namespace {
+
+// Labels this close name the same instant (they are printed to 1 ms at best).
+constexpr double kSameLabel = 0.0005;
+// A cycle starts the second on the receiver's phase within this much.
+constexpr double kPhaseTolerance = 0.05;
+
+}  // namespace
+
+bool LabelCycles::Same(double a, double b) { return std::fabs(a - b) < kSameLabel; }
+
+void LabelCycles::NoteLabel(double label, const CounterCapture& arrival) {
+  const Noted& last = noted_[(next_ + noted_.size() - 1) % noted_.size()];
+  if (Same(last.label, label)) return;  // the earliest record of a label is kept
+  noted_[next_] = {label, arrival};
+  next_ = (next_ + 1) % noted_.size();
+}
+
+LabelCycles::Verdict LabelCycles::TakeFixLabel(double label) {
+  if (active_ && Same(label, cycle_)) return Verdict::kSameCycle;
+  const double fraction = label - std::floor(label);
+  if (active_ && std::floor(label) == std::floor(cycle_)) {
+    // Another fix in the same second: a receiver of several fixes a second.
+    multiRate_ = true;
+    if (fraction < phase_) phase_ = fraction;
+    return Verdict::kOther;
+  }
+  if (!phaseKnown_ || fraction < phase_) {
+    phaseKnown_ = true;
+    phase_ = fraction;
+  }
+  if (multiRate_ && fraction > phase_ + kPhaseTolerance) return Verdict::kOther;
+  active_ = true;
+  cycle_ = label;
+  return Verdict::kStarts;
+}
+
+CounterCapture LabelCycles::CycleArrival(double label, const CounterCapture& fixArrival,
+                                         const CounterScale& scale) const {
+  CounterCapture first = fixArrival;
+  double lead = 0;
+  for (const Noted& n : noted_) {
+    if (n.label < 0 || !Same(n.label, label)) continue;
+    const double before = scale.SecondsBetween(n.arrival.counter, fixArrival.counter);
+    if (before > lead && before <= kLeadWindow) {
+      lead = before;
+      first = n.arrival;
+    }
+  }
+  return first;
+}

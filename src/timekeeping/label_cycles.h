@@ -1,0 +1,56 @@
+#pragma once
+#include <array>
+#include <cstddef>
+
+#include "link/counter_scale.h"
+#include "platform/serial_port.h"
+
+// Which received time labels make a second. A receiver sends a cycle of
+// sentences for each fix, all naming the fix's time (with its fraction of a
+// second: ".438" when the fix is not on the whole second). The first fix
+// sentence (GGA, RMC, GNS) naming a new whole second starts the second;
+// others naming the same time belong to it. A receiver that sends several
+// fixes a second (2, 5, 10 Hz) names the same whole second again with other
+// fractions: those cycles are not part of the second, and when the cycle on
+// the receiver's whole-second phase is lost, a later one does not take its
+// place. A sentence without a fix status (ZDA, GLL) never starts a second,
+// but when it names the cycle's time it may be where the cycle began.
+class LabelCycles {
+ public:
+  enum class Verdict { kStarts, kSameCycle, kOther };
+
+  // Records whose first byte came longer than this before the fix sentence
+  // that starts the cycle are not taken as its beginning: a ZDA that names
+  // the next second comes at the end of the cycle before.
+  static constexpr double kLeadWindow = 0.5;
+
+  // Any record that names a time: `label` is its seconds of the UTC day
+  // with the fraction, `arrival` its first byte's.
+  void NoteLabel(double label, const CounterCapture& arrival);
+  // A fix sentence naming `label`: what it is to the second.
+  Verdict TakeFixLabel(double label);
+  // Where the cycle of `label` began: the first byte of the earliest record
+  // that named it within kLeadWindow before `fixArrival` (the fix
+  // sentence's own first byte), else `fixArrival`.
+  CounterCapture CycleArrival(double label, const CounterCapture& fixArrival,
+                              const CounterScale& scale) const;
+
+  bool MultiRate() const { return multiRate_; }
+  // The fraction of the second the receiver's cycles start on.
+  double Phase() const { return phase_; }
+
+ private:
+  struct Noted {
+    double label = -1;
+    CounterCapture arrival;
+  };
+  static bool Same(double a, double b);
+
+  std::array<Noted, 8> noted_{};
+  size_t next_ = 0;
+  bool active_ = false;
+  double cycle_ = 0;       // the label of the cycle that started the second
+  bool multiRate_ = false;
+  bool phaseKnown_ = false;
+  double phase_ = 0;
+};
