@@ -13,10 +13,10 @@ constexpr double kPhaseTolerance = 0.05;
 
 bool LabelCycles::Same(double a, double b) { return std::fabs(a - b) < kSameLabel; }
 
-void LabelCycles::NoteLabel(double label, const CounterCapture& arrival) {
+void LabelCycles::NoteLabel(double label, const CounterCapture& arrival, uint64_t position) {
   const Noted& last = noted_[(next_ + noted_.size() - 1) % noted_.size()];
   if (Same(last.label, label)) return;  // the earliest record of a label is kept
-  noted_[next_] = {label, arrival};
+  noted_[next_] = {label, arrival, position};
   next_ = (next_ + 1) % noted_.size();
 }
 
@@ -40,13 +40,14 @@ LabelCycles::Verdict LabelCycles::TakeFixLabel(double label) {
 }
 
 CounterCapture LabelCycles::CycleArrival(double label, const CounterCapture& fixArrival,
-                                         const CounterScale& scale) const {
+                                         uint64_t fixPosition, const CounterScale& scale) const {
   CounterCapture first = fixArrival;
   double lead = 0;
   for (const Noted& n : noted_) {
-    if (n.label < 0 || !Same(n.label, label)) continue;
+    if (n.label < 0 || !Same(n.label, label) || n.position > fixPosition) continue;
     const double before = scale.SecondsBetween(n.arrival.counter, fixArrival.counter);
-    if (before > lead && before <= kLeadWindow) {
+    const double sent = static_cast<double>(fixPosition - n.position) * kSlowestCharacter + kArrivalSlack;
+    if (before > lead && before <= kLeadWindow && before <= sent) {
       lead = before;
       first = n.arrival;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "link/counter_scale.h"
 #include "platform/serial_port.h"
@@ -19,20 +20,26 @@ class LabelCycles {
  public:
   enum class Verdict { kStarts, kSameCycle, kOther };
 
-  // Records whose first byte came longer than this before the fix sentence
-  // that starts the cycle are not taken as its beginning: a ZDA that names
-  // the next second comes at the end of the cycle before.
+  // A record that names the cycle's time is taken as its beginning only
+  // when it came at most this long before the fix sentence, and no longer
+  // before it than the bytes between them take on the slowest line (4800
+  // Bd, two stop bits) with some slack for the reader's wake-up: a ZDA that
+  // names the next second at the end of the cycle before (as a SiRF III
+  // sends it) is followed by an idle line, not by its cycle.
   static constexpr double kLeadWindow = 0.5;
+  static constexpr double kSlowestCharacter = 11.0 / 4800;
+  static constexpr double kArrivalSlack = 0.03;
 
   // Any record that names a time: `label` is its seconds of the UTC day
-  // with the fraction, `arrival` its first byte's.
-  void NoteLabel(double label, const CounterCapture& arrival);
+  // with the fraction, `arrival` its first byte's, `position` the count of
+  // received text bytes before it.
+  void NoteLabel(double label, const CounterCapture& arrival, uint64_t position);
   // A fix sentence naming `label`: what it is to the second.
   Verdict TakeFixLabel(double label);
   // Where the cycle of `label` began: the first byte of the earliest record
   // that named it within kLeadWindow before `fixArrival` (the fix
   // sentence's own first byte), else `fixArrival`.
-  CounterCapture CycleArrival(double label, const CounterCapture& fixArrival,
+  CounterCapture CycleArrival(double label, const CounterCapture& fixArrival, uint64_t fixPosition,
                               const CounterScale& scale) const;
 
   bool MultiRate() const { return multiRate_; }
@@ -43,6 +50,7 @@ class LabelCycles {
   struct Noted {
     double label = -1;
     CounterCapture arrival;
+    uint64_t position = 0;
   };
   static bool Same(double a, double b);
 

@@ -95,7 +95,7 @@ void StartSecond(TimeKeeper& tk, const SentenceReport& r) {
   TakeReading(tk, {.timeRead = r.hasTime, .fix = r.fix, .base = true, .arms = true});
   if (!r.fix) tk.pps.TimeValid = false;
   if (r.hasTime) {
-    tk.timing.SecondArrival = tk.cycles.CycleArrival(LabelOf(r), tk.LineArrival, tk.counterScale);
+    tk.timing.SecondArrival = tk.cycles.CycleArrival(LabelOf(r), tk.LineArrival, tk.LinePosition, tk.counterScale);
   }
 }
 
@@ -114,7 +114,7 @@ void TakeFixSentence(TimeKeeper& tk, const SentenceReport& r) {
     return;
   }
   const double label = LabelOf(r);
-  tk.cycles.NoteLabel(label, tk.LineArrival);
+  tk.cycles.NoteLabel(label, tk.LineArrival, tk.LinePosition);
   switch (tk.cycles.TakeFixLabel(label)) {
     case LabelCycles::Verdict::kOther:
       return;  // another fix of a faster output: not this second's
@@ -184,7 +184,7 @@ void TakeReport(TimeKeeper& tk, const SentenceReport& r) {
     case Kind::kZda:
     case Kind::kGll:
       // Never the second's time: only where its cycle began, and a date.
-      if (r.hasTime) tk.cycles.NoteLabel(LabelOf(r), tk.LineArrival);
+      if (r.hasTime) tk.cycles.NoteLabel(LabelOf(r), tk.LineArrival, tk.LinePosition);
       TakeDate(tk, r);
       return;
     case Kind::kTps:

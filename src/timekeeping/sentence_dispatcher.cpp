@@ -137,6 +137,8 @@ void ProcessReceivedText(TimeKeeper& tk, std::string_view text, std::span<const 
     const size_t next = NextRecord(text, start, comma);
     const std::string_view sentence = text.substr(start, next - start);
     const std::string_view body = text.substr(comma + 1, next - comma - 1);
+    tk.LinePosition = tk.ReceivedTextBytes;
+    tk.ReceivedTextBytes += next - start;
     start = next;
 
     const char first = sentence[0];

@@ -101,8 +101,11 @@ class TimeKeeper {
   bool EdgeTaken = false;
   double TakenEdgeTime = 0;
   uint32_t TakenEdgeCount = 0;
-  // The first byte's arrival of the record being dispatched.
+  // The first byte's arrival of the record being dispatched, and the count
+  // of received text bytes before it.
   CounterCapture LineArrival;
+  uint64_t LinePosition = 0;
+  uint64_t ReceivedTextBytes = 0;
   // Which time labels make the seconds.
   LabelCycles cycles;
   // The second correction learned of the receiver's labels against a
