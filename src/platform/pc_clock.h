@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "platform/local_time.h"
 
 // The PC's wall clock in the program's own local time: UTC plus the hours of
@@ -32,6 +34,13 @@ class PcClock {
   // slew replaces what is left of the one before, and a setting ends it. At
   // most +-kMaxSlewSeconds. False when the system refused.
   virtual bool Slew(double /*seconds*/) { return false; }
+
+  // The largest error (seconds) the system's own time service claims for
+  // the clock while it keeps it synchronised: the kernel's clock is marked
+  // synchronised and its maximum error is under kSynchronisedWithin.
+  // Nothing otherwise. Read only: never changes the clock.
+  virtual std::optional<double> SystemSynchronisedWithin() { return std::nullopt; }
+  static constexpr double kSynchronisedWithin = 0.1;
 
   static constexpr double kMaxFrequencyPpm = 500;
   static constexpr double kMaxSlewRate = 500e-6;

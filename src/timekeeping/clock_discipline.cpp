@@ -59,6 +59,7 @@ ClockDiscipline::Outcome ClockDiscipline::ActOn(const ClockMeasurement& m) {
   // An error that may be an hour or more is a wrong time, not a wrong clock.
   if (off + allowanceMs >= kNeverFromMs || d_.settings.AutoAdjust != 1) return Outcome::kNone;
   follow();
+  if (!m.mayStep) return Outcome::kNone;
   if (m.second % 10 == 0 || leapStep) {
     if (off <= allowanceMs) return Outcome::kNone;
     if (StepAtCount(m.reference + SyncOffsetMs() * 0.001, m.count, m.source)) {

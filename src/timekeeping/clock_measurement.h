@@ -20,6 +20,9 @@ struct ClockMeasurement {
   // with a time-synchronised fix, a true date, and not a leap second.
   bool usable = false;
   LocalTimeRecord stamp;   // the source's local time, for the log lines it causes
+  // False: the clock is checked (and steered) against it but never stepped
+  // on it (it disagrees with a clock that is known to be right).
+  bool mayStep = true;
 
   // PC minus source, whole milliseconds (truncated toward zero).
   int64_t ErrorMs() const { return static_cast<int64_t>((pc - reference) * 1000.0); }

@@ -3,6 +3,7 @@
 #include "common/text_format.h"
 #include "timekeeping/second_processing.h"
 #include "timekeeping/time_keeper.h"
+#include "timekeeping/trusted_clock_check.h"
 
 
 void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge) {
@@ -31,6 +32,7 @@ void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge) {
   m.second = r.Second;
   m.usable = edge.timeTaken && !r.LeapSecond;
   m.stamp = ReceiverStamp(r);
+  CheckAgainstTrustedClock(tk, m, false);
   tk.discipline.Measure(m);
   if (r.Second % 5 == 0) tk.view.EditPcErr = StrPrintf("%+lld", static_cast<long long>(m.ErrorMs() / 10));
 }

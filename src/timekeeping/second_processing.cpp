@@ -8,6 +8,7 @@
 #include "common/time_arithmetic.h"
 #include "link/receiver_second.h"
 #include "timekeeping/time_keeper.h"
+#include "timekeeping/trusted_clock_check.h"
 
 LocalTimeRecord ReceiverStamp(const PpsTimingRecord& r) {
   LocalTimeRecord t;
@@ -135,6 +136,7 @@ void ShowTimeAndError(TimeKeeper& tk) {
   // Only a receiver that has UTC time, read in this second, measures.
   m.usable = r.FixQuality == 3 && r.TimeRead && !r.DateRefused && !r.LeapSecond;
   m.stamp = ReceiverStamp(r);
+  CheckAgainstTrustedClock(tk, m, true);
   tk.discipline.Measure(m);
   if (r.Second % 5 == 0) v.EditPcErr = StrPrintf("%+lld", static_cast<long long>(m.ErrorMs() / 10));
 }

@@ -20,6 +20,7 @@
 #include "timekeeping/burst_delay.h"
 #include "timekeeping/clock_discipline.h"
 #include "timekeeping/label_cycles.h"
+#include "timekeeping/second_convention.h"
 #include "timekeeping/receiver_state.h"
 #include "timekeeping/receiver_view.h"
 
@@ -111,6 +112,11 @@ class TimeKeeper {
   // The second correction learned of the receiver's labels against a
   // trusted clock (used while the setting is not the user's own).
   std::optional<int> LearnedSecondCorrection;
+  SecondConvention convention;
+  // Told once a connection: the second correction the user set does not fit
+  // a trusted clock; the system keeps the clock synchronised.
+  bool SecondCorrectionTold = false;
+  bool SystemSyncTold = false;
   void NoteArrivalNow();
   // The status text the last second showed; the status bar changes only when
   // it does, so a message put there in between stays visible.

@@ -127,6 +127,9 @@ class FakeClock : public PcClock {
     t_.SetFrequencyCorrection(frequencyPpm * 1e-6);
     return true;
   }
+  std::optional<double> SystemSynchronisedWithin() override { return systemSynchronised; }
+  // What the system's own time service claims (nothing: not synchronised).
+  std::optional<double> systemSynchronised;
   bool Slew(double seconds) override {
     ++slews;
     if (refuse || refuseAdjust) return false;

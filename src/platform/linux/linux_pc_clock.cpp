@@ -76,3 +76,13 @@ bool LinuxPcClock::Slew(double seconds) {
   tx.offset = std::lround(std::clamp(seconds, -kMaxSlewSeconds, kMaxSlewSeconds) * 1e6);
   return adjust_(tx) != -1;
 }
+
+std::optional<double> LinuxPcClock::SystemSynchronisedWithin() {
+  timex tx{};
+  tx.modes = 0;  // read only
+  const int state = adjust_(tx);
+  if (state == -1 || state == TIME_ERROR || (tx.status & STA_UNSYNC) != 0) return std::nullopt;
+  const double maxError = tx.maxerror * 1e-6;
+  if (!(maxError >= 0 && maxError < kSynchronisedWithin)) return std::nullopt;
+  return maxError;
+}

@@ -37,6 +37,7 @@ class LinuxPcClock : public PcClock {
   bool SetLocalTime(const LocalTimeRecord& t, uint32_t extraNanoseconds = 0) override;
   bool SetFrequencyPpm(double ppm) override;
   bool Slew(double seconds) override;
+  std::optional<double> SystemSynchronisedWithin() override;
 
  private:
   ClockAdjustCall adjust_;
