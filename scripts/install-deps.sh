@@ -47,3 +47,24 @@ if [ ! -x "$tools/bin/chronyd" ]; then
   ln -sf ../chrony/root/usr/bin/chronyc "$tools/bin/chronyc"
   "$tools/bin/chronyd" -v
 fi
+
+# gpsd, the benchmarks' reference reader of the receiver, unpacked the same
+# way: its package would bring its own service, which must never run here.
+# Only the shared libraries it links against are installed.
+gpsd_libs=(libusb-1.0-0 libbluetooth3 libdbus-1-3)
+if [ ! -x "$tools/bin/gpsd" ]; then
+  missing=()
+  for p in "${gpsd_libs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ -n "$updated" ] || $sudo_cmd apt-get update -q
+  updated=1
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-remove "${missing[@]}"
+  fi
+  rm -rf "$tools/gpsd" && mkdir -p "$tools/gpsd" "$tools/bin"
+  (cd "$tools/gpsd" && apt-get download -q gpsd >/dev/null && dpkg-deb -x gpsd_*.deb root)
+  ln -sf ../gpsd/root/usr/sbin/gpsd "$tools/bin/gpsd"
+  "$tools/bin/gpsd" -V
+fi
