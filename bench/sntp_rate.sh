@@ -142,7 +142,7 @@ median_offset() {
     echo "$out" | grep -oE '[+-][0-9]+\.[0-9]+ \+/-' | head -1 | cut -d' ' -f1 >>"$work/$1.offsets"
   done
   for ((i = 0; i < queries; i++)); do
-    out=$(timeout 10 chronyd -Q -n -f "$work/query.conf" -t 5 -L 0 2>&1 || true)
+    out=$(timeout 10 chronyd -Q -n -u root -f "$work/query.conf" -t 5 -L 0 2>&1 || true)
     echo "$out" | sed -n 's/.*System clock wrong by \([-+0-9.]*\) seconds.*/\1/p' | head -1 >>"$work/$1.qoffsets"
   done
   median offsets "$1" >"$work/$1.offset"

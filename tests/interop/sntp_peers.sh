@@ -30,7 +30,7 @@ stop_quor() {
 chrony_measures() {
   local conf="$SANDBOX/chrony.conf" out
   printf 'server 127.0.0.1 iburst\n' >"$conf"
-  out=$(timeout 25 capsh --drop=cap_sys_time -- -c "chronyd -Q -n -f '$conf' -t 8 -L 0 2>&1")
+  out=$(timeout 25 capsh --drop=cap_sys_time -- -c "chronyd -Q -n -u root -f '$conf' -t 8 -L 0 2>&1")
   echo "$out"
   echo "$out" | grep -qE 'System clock wrong by'
 }
