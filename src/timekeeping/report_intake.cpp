@@ -99,6 +99,20 @@ void StartSecond(TimeKeeper& tk, const SentenceReport& r) {
   }
 }
 
+// A Jupiter sends GPS-only sentences (talker GP) once a second on the whole
+// second. A receiver that sends another talker, GNS, fractional labels or
+// several fixes a second is a newer one, whose labels the Jupiter's second
+// correction reads a second wrong: its time is not stepped on (see
+// CheckAgainstTrustedClock), and the user is told once which kind to choose.
+void NoteNewerReceiver(TimeKeeper& tk, const SentenceReport& r) {
+  if (tk.settings.Receiver != kJupiter || tk.NewerReceiverTold) return;
+  if (r.talker == "GP" && r.kind != Kind::kGns && r.fraction == 0 && !tk.cycles.MultiRate()) return;
+  tk.NewerReceiverTold = true;
+  const std::string text = "Jupiterではない受信機のようです。受信機の種類を「その他」にしてください";
+  tk.status.ShowStatus(text);
+  tk.log.LogWithPcTime(text);
+}
+
 // GGA, RMC, GNS.
 void TakeFixSentence(TimeKeeper& tk, const SentenceReport& r) {
   if (!r.hasTime) {
@@ -114,6 +128,7 @@ void TakeFixSentence(TimeKeeper& tk, const SentenceReport& r) {
     return;
   }
   const double label = LabelOf(r);
+  NoteNewerReceiver(tk, r);
   tk.cycles.NoteLabel(label, tk.LineArrival, tk.LinePosition);
   switch (tk.cycles.TakeFixLabel(label)) {
     case LabelCycles::Verdict::kOther:

@@ -233,7 +233,10 @@ std::optional<SentenceReport> DecodeSentence(std::string_view name, std::string_
   }
   const std::string_view type = NmeaType(name);
   for (const Entry& e : kNmea) {
-    if (!type.empty() && e.name == type) return Decode(e, body);
+    if (type.empty() || e.name != type) continue;
+    std::optional<SentenceReport> r = Decode(e, body);
+    if (r) r->talker = name.substr(1, 2);
+    return r;
   }
   return std::nullopt;
 }

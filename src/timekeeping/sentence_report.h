@@ -13,6 +13,8 @@ struct SentenceReport {
   using Text = std::optional<std::string_view>;
 
   Kind kind = Kind::kGga;
+  // The NMEA talker ("GP", "GN", ...); empty for other sentences.
+  std::string_view talker;
 
   // The time label: the time of the fix the sentence describes (UTC), with
   // its fraction of a second. A leap second is second 60.

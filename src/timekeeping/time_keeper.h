@@ -117,6 +117,9 @@ class TimeKeeper {
   // a trusted clock; the system keeps the clock synchronised.
   bool SecondCorrectionTold = false;
   bool SystemSyncTold = false;
+  // The receiver is not of the kind set (a newer one read as a Jupiter):
+  // its time is checked but never stepped on. Told once a connection.
+  bool NewerReceiverTold = false;
   void NoteArrivalNow();
   // The status text the last second showed; the status bar changes only when
   // it does, so a message put there in between stays visible.

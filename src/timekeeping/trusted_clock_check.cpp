@@ -37,6 +37,8 @@ void TakeWholeSeconds(TimeKeeper& tk, int whole) {
 }  // namespace
 
 void CheckAgainstTrustedClock(TimeKeeper& tk, ClockMeasurement& m, bool sentences) {
+  // A receiver that is not of the kind set is never stepped on.
+  if (tk.NewerReceiverTold && !tk.LearnedSecondCorrection) m.mayStep = false;
   const std::optional<double> system = tk.clock.SystemSynchronisedWithin();
   if (!m.usable || !(system || SetByThisRun(tk, m.pc))) {
     tk.convention.Reset();

@@ -13,5 +13,7 @@ class TimeKeeper;
 //   not the user's own), or, when it is the user's, told once;
 // - while the system keeps the clock synchronised, the sentences never step
 //   it: their delay after the fix is learned from it instead.
+// A receiver that is not of the kind set (a newer one read as a Jupiter) is
+// never stepped on unless the fitting second correction was learned.
 // `sentences`: the measurement is the sentences' (no 1PPS).
 void CheckAgainstTrustedClock(TimeKeeper& tk, ClockMeasurement& m, bool sentences);
