@@ -64,34 +64,38 @@ struct CaptureCase {
   size_t unlabelled;  // cycles without a label
   int periodMs;
   size_t ubx, jupiter;
+  size_t ahead;  // ZDA and GLL in a cycle whose label is a second before theirs
 };
 
 // What each capture is made of. Cycles: one per distinct label, except a ZDA
 // that names the next second at the end of its burst (mr-350p), and the
 // seconds of a receiver without time (telit) or with binary frames only
-// (zodiac); saab-r4's "130711" and "130711.00" are one label.
+// (zodiac); saab-r4's "130711" and "130711.00" are one label. Only mr-350p
+// names the coming second at the end of each burst; garmin48's GLL of the
+// next second starts a cycle of its own, but its last one, with no fix
+// after it to tell, stays in the last cycle.
 const CaptureCase kCaptures[] = {
-    {"beidou-bd.log", 10, 0, 1000, 0, 0},
-    {"bu353s4.log", 25, 0, 1000, 0, 0},
-    {"ericsson-gru04-02-70sec.log", 71, 0, 1000, 0, 0},
+    {"beidou-bd.log", 10, 0, 1000, 0, 0, 0},
+    {"bu353s4.log", 25, 0, 1000, 0, 0, 0},
+    {"ericsson-gru04-02-70sec.log", 71, 0, 1000, 0, 0, 0},
     {"firefly-II.log", 23, 0, 1000, 0, 0},
-    {"furuno_gl_ga.log", 16, 0, 1000, 0, 0},
-    {"garmin17n.log", 2, 0, 1000, 0, 0},
-    {"garmin38.log", 6, 0, 2000, 0, 0},
-    {"garmin48.log", 13, 0, 1000, 0, 0},
-    {"hp58534a.log", 2, 0, 1000, 0, 0},
+    {"furuno_gl_ga.log", 16, 0, 1000, 0, 0, 0},
+    {"garmin17n.log", 2, 0, 1000, 0, 0, 0},
+    {"garmin38.log", 6, 0, 2000, 0, 0, 0},
+    {"garmin48.log", 13, 0, 1000, 0, 0, 1},
+    {"hp58534a.log", 2, 0, 1000, 0, 0, 0},
     {"humminbird-M37.log", 33, 0, 1000, 0, 0},
-    {"meinberg-gps164.log", 90, 0, 1000, 0, 0},
-    {"mr-350p.log", 14, 0, 1000, 0, 0},
-    {"nmea-rtk.log", 122, 0, 100, 0, 0},
-    {"quectel-l76k-nmea.log", 151, 0, 200, 0, 0},
-    {"saab-r4.log", 12, 0, 1000, 0, 0},
-    {"st-teseo-liv4f.log", 12, 0, 1000, 0, 0},
-    {"telit-he910.log", 224, 37, 1000, 0, 0},
-    {"tn204.log", 8, 0, 1000, 0, 0},
-    {"ublox-neo-m9n-nmea.log", 61, 0, 1000, 0, 0},
-    {"ublox-zed-f9t-ubx_nmea_l5.log", 9, 0, 1000, 83, 0},
-    {"zodiac.log", 21, 21, 1000, 0, 63},
+    {"meinberg-gps164.log", 90, 0, 1000, 0, 0, 0},
+    {"mr-350p.log", 14, 0, 1000, 0, 0, 14},
+    {"nmea-rtk.log", 122, 0, 100, 0, 0, 0},
+    {"quectel-l76k-nmea.log", 151, 0, 200, 0, 0, 0},
+    {"saab-r4.log", 12, 0, 1000, 0, 0, 0},
+    {"st-teseo-liv4f.log", 12, 0, 1000, 0, 0, 0},
+    {"telit-he910.log", 224, 37, 1000, 0, 0, 0},
+    {"tn204.log", 8, 0, 1000, 0, 0, 0},
+    {"ublox-neo-m9n-nmea.log", 61, 0, 1000, 0, 0, 0},
+    {"ublox-zed-f9t-ubx_nmea_l5.log", 9, 0, 1000, 83, 0, 0},
+    {"zodiac.log", 21, 21, 1000, 0, 63, 0},
 };
 
 TEST(CaptureCycles, EveryCaptureSplitsWithoutLosingAByte) {
@@ -115,11 +119,21 @@ TEST(CaptureCycles, EveryCaptureSplitsWithoutLosingAByte) {
     EXPECT_EQ(jupiter, c.jupiter);
     const std::vector<CaptureCycle> cycles = sim::GroupCycles(records);
     std::string again;
-    size_t unlabelled = 0;
+    size_t unlabelled = 0, ahead = 0;
     for (const CaptureCycle& cycle : cycles) {
       again += Joined(cycle.records);
       unlabelled += !cycle.label;
+      for (const CaptureRecord& r : cycle.records) {
+        if (r.kind != RecordKind::kSentence) continue;
+        const std::optional<int64_t> label = sim::ReadSentence(r.bytes).label;
+        if (label && *label != cycle.label) {
+          ASSERT_TRUE(cycle.label) << r.bytes;
+          EXPECT_EQ(sim::LabelDistance(*cycle.label, *label), sim::kNanosPerSecond) << r.bytes;
+          ++ahead;
+        }
+      }
     }
+    EXPECT_EQ(ahead, c.ahead);
     EXPECT_EQ(again, body);
     EXPECT_EQ(cycles.size(), c.cycles);
     EXPECT_EQ(unlabelled, c.unlabelled);
@@ -321,11 +335,11 @@ TEST(CaptureReplay, SpacingKeptJumpsStartAnew) {
     double spacing;     // seconds from the burst before
   };
   const Case cases[] = {
-      {"garmin38.log", "142218", 2.0},         // a fix every two seconds
-      {"garmin48.log", "225333", 15.0},        // 15 s without a sentence, kept
-      {"humminbird-M37.log", "194111", 1.0},   // time goes back 13 s: a second on
-      {"nmea-rtk.log", "133859.80", 0.9},      // ten minutes cut out: .90, then .80
-      {"telit-he910.log", "105153.408", 0.698},  // .71, then .408 in the same second
+      {"garmin38.log", "142218", 2.0},             // a fix every two seconds
+      {"garmin48.log", "225333", 15.0},            // 15 s without a sentence, kept
+      {"humminbird-M37.log", "194111", 1.0},       // time goes back 13 s: a second on
+      {"nmea-rtk.log", "133859.80", 0.9},          // ten minutes cut out: .90, then .80
+      {"telit-he910.log", "105153.408", 0.698},    // .71, then .408 in the same second
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

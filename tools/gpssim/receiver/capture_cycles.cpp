@@ -33,13 +33,16 @@ std::vector<CaptureCycle> GroupCycles(std::vector<CaptureRecord> records) {
   std::vector<SentenceFacts> facts(records.size());
   for (size_t i = 0; i < records.size(); ++i)
     if (records[i].kind == RecordKind::kSentence) facts[i] = ReadSentence(records[i].bytes);
-  // The label that comes next after each record.
-  std::vector<std::optional<int64_t>> nextLabel(records.size());
-  for (size_t i = records.size(); i-- > 1;)
-    nextLabel[i - 1] = facts[i].label ? facts[i].label : nextLabel[i];
+  // The label of the next sentence of `type` after record i, if any.
+  const auto nextOfType = [&](size_t i, std::string_view type) -> std::optional<int64_t> {
+    for (size_t k = i + 1; k < records.size(); ++k)
+      if (facts[k].label && SentenceType(facts[k].name) == type) return facts[k].label;
+    return std::nullopt;
+  };
 
   std::vector<CaptureCycle> cycles(1);
   std::set<std::string> kinds;  // of the current cycle
+  std::string beginType;        // of the sentence whose label began the current cycle
   bool prologue = true;         // the first cycle, as long as it has neither label nor repeat
   const auto begin = [&](std::optional<int64_t> label) {
     cycles.push_back({label, {}});
@@ -50,18 +53,21 @@ std::vector<CaptureCycle> GroupCycles(std::vector<CaptureRecord> records) {
     const SentenceFacts& f = facts[i];
     CaptureCycle& current = cycles.back();
     const std::string kind = OncePerCycleKind(records[i], &f);
+    const std::string_view type = SentenceType(f.name);
     if (f.label) {
       if (current.label && *f.label == *current.label) {
         // Same cycle.
-      } else if (current.label && (SentenceType(f.name) == "ZDA" || SentenceType(f.name) == "GLL") &&
+      } else if (current.label && (type == "ZDA" || type == "GLL") && type != beginType &&
                  LabelDistance(*current.label, *f.label) <= kNanosPerSecond &&
-                 (!nextLabel[i] || *nextLabel[i] == *f.label)) {
+                 nextOfType(i, beginType).value_or(*f.label) == *f.label) {
         // Names the coming second at the end of the burst.
       } else if (!current.label && prologue) {
         current.label = f.label;
+        beginType = type;
         prologue = false;
       } else {
         begin(f.label);
+        beginType = type;
       }
     } else if (!kind.empty() && kinds.count(kind) != 0 && (f.timeless || !current.label)) {
       begin(std::nullopt);

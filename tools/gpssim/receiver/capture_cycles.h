@@ -24,10 +24,12 @@ struct CaptureCycle {
 // without a label stay in the current one, and those before the first label
 // belong to the first cycle. Two exceptions:
 // - A ZDA or GLL naming a second up to one second after the cycle's label
-//   is part of the cycle when the next label in the capture is its own: the
+//   is part of the cycle when the cycle began with a sentence of another
+//   type and the next sentence of that type bears the ZDA's label: the
 //   receiver names the coming second at the end of its burst (a GGA, then a
-//   ZDA of the next second, then the next second's GGA). Otherwise, such as
-//   a receiver that sends one sentence a second in turn, it starts a cycle.
+//   ZDA of the next second, then the next second's GGA). Otherwise, as for
+//   a receiver whose bursts begin with ZDA, or one that sends one sentence a
+//   second in turn, it starts a cycle.
 // - A sentence of those kinds with no time, or (in a cycle without a label)
 //   a binary packet, whose kind is already in the current cycle begins a
 //   new cycle without a label: a receiver without a fix, or one that sends
