@@ -9,7 +9,9 @@
 # Prints the table (capture, row, reached, offset, step attempted, strata
 # seen, verdict) and fails when a row fails. SOURCE may also be a path of
 # its own (starting with /); temporary files put in TABLE_TEMP are removed
-# at the end.
+# at the end. At most QUOR_TABLE_JOBS rows (6) run at once: a row's gpssim
+# and Quor wake for each byte on the line, and a loaded machine would delay
+# the bytes that the rows measure.
 
 TABLE_TEMP=()
 trap 'rm -rf "${TABLE_TEMP[@]}"' EXIT
@@ -38,6 +40,7 @@ capture_table() {
     read -r name source baud fix rows extra <<<"$row"
     [[ $source == model:* || $source == /* ]] || source=$captures/$source
     for r in ${rows//,/ }; do
+      while [ "$(jobs -rp | wc -l)" -ge "${QUOR_TABLE_JOBS:-6}" ]; do wait -n; done
       # shellcheck disable=SC2086
       unshare --net -- bash "$(dirname "${BASH_SOURCE[0]}")/replay_row.bash" \
         "$quor" "$gpssim" "$shim" "$dir" "$name" "$r" "$source" "$baud" "$fix" $extra &
@@ -50,7 +53,7 @@ capture_table() {
   local failed=0 line result
   printf '%-30s %-8s %-8s %10s %-6s %-8s %s\n' capture row reached "offset ms" step stratum verdict
   for row in "$@"; do
-    read -r name source baud fix rows <<<"$row"
+    read -r name source baud fix rows extra <<<"$row"
     for r in ${rows//,/ }; do
       result=$dir/$name.$r.result
       if [ -s "$result" ]; then line=$(cat "$result"); else line="$name|$r|-|-|-|-|FAIL: the row gave no result"; fi
@@ -61,7 +64,7 @@ capture_table() {
   done
   # What the failing rows said last, to see why.
   for row in "$@"; do
-    read -r name source baud fix rows <<<"$row"
+    read -r name source baud fix rows extra <<<"$row"
     for r in ${rows//,/ }; do
       grep -q '|ok$' "$dir/$name.$r.result" 2>/dev/null && continue
       echo "--- $name $r: the last lines on stderr"
