@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "link/jupiter_frame.h"
 #include "receiver/capture_replay.h"
 #include "receiver/gpssim_args.h"
 #include "receiver/sentence_retiming.h"
@@ -139,6 +140,48 @@ TEST(CaptureCycles, EveryCaptureSplitsWithoutLosingAByte) {
     EXPECT_EQ(unlabelled, c.unlabelled);
     EXPECT_EQ(sim::CyclePeriod(cycles), c.periodMs * int64_t{1000000});
   }
+}
+
+// A UBX packet with its checksum.
+std::string Ubx(uint8_t cls, uint8_t id, const std::string& payload) {
+  std::string p = {static_cast<char>(cls), static_cast<char>(id), static_cast<char>(payload.size() & 0xFF),
+                   static_cast<char>(payload.size() >> 8)};
+  p += payload;
+  uint8_t a = 0, b = 0;
+  for (char c : p) {
+    a = static_cast<uint8_t>(a + static_cast<uint8_t>(c));
+    b = static_cast<uint8_t>(b + a);
+  }
+  return "\xB5\x62" + p + static_cast<char>(a) + static_cast<char>(b);
+}
+
+TEST(CaptureRecords, BinaryPacketsPassWholeWhereverTheyStand) {
+  // A Jupiter 1108 header alone (no data words), with its header checksum.
+  const uint16_t words[4] = {0x81FF, 1108, 0, 0};
+  const uint16_t sum = JupiterChecksum(words, 4);
+  std::string jupiter = "\xFF\x81";
+  for (uint16_t w : {uint16_t{1108}, uint16_t{0}, uint16_t{0}, sum}) {
+    jupiter += static_cast<char>(w & 0xFF);
+    jupiter += static_cast<char>(w >> 8);
+  }
+  const std::string ubx = Ubx(0x01, 0x07, std::string("\x24\x0A\x00\x24", 4));  // '$' and LF inside
+  const std::string badUbx = "\xB5\x62\x01\x07\x01\x00\x55\x00\x00";     // checksum wrong
+  // A '$' among binary bytes, a sentence cut short by a packet, a packet
+  // whose checksum fails (plain bytes), and a sentence after all.
+  const std::string body = "\x01$\x02" + jupiter + "$GPGGA,12" + ubx + badUbx + "$GPZDA,120000,01,01,2025,,*4F\r\n";
+  const std::vector<CaptureRecord> records = sim::SplitCapture(body);
+  EXPECT_EQ(Joined(records), body);
+  std::vector<RecordKind> kinds;
+  for (const CaptureRecord& r : records) kinds.push_back(r.kind);
+  EXPECT_EQ(kinds, (std::vector<RecordKind>{RecordKind::kOther, RecordKind::kSentence, RecordKind::kOther,
+                                            RecordKind::kJupiter, RecordKind::kSentence, RecordKind::kUbx,
+                                            RecordKind::kOther, RecordKind::kSentence}));
+  ASSERT_EQ(records.size(), 8u);
+  EXPECT_EQ(records[3].bytes, jupiter);
+  EXPECT_EQ(records[3].packetId, 1108u);
+  EXPECT_EQ(records[5].bytes, ubx);
+  EXPECT_EQ(records[5].packetId, 0x0107u);
+  EXPECT_EQ(records[6].bytes, badUbx);
 }
 
 // The captures' labels, read as gpsd read them: every time of its TPV

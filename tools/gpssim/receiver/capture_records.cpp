@@ -37,13 +37,16 @@ size_t JupiterLength(std::string_view bytes, size_t p) {
 }
 
 // End of the sentence that begins at `p` (a '$'): after its LF, or before
-// the next '$' that follows its leading ones, or the end of the bytes.
+// the next '$' that follows its leading ones, or before a byte that no
+// sentence holds (binary data: a '$' among it starts no sentence that would
+// swallow a packet), or the end of the bytes.
 size_t SentenceEnd(std::string_view bytes, size_t p) {
   size_t i = p;
   while (i < bytes.size() && bytes[i] == '$') ++i;
   for (; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') return i + 1;
-    if (bytes[i] == '$') return i;
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\n') return i + 1;
+    if (c == '$' || (c < 0x20 && c != '\r' && c != '\t') || c >= 0x7F) return i;
   }
   return bytes.size();
 }

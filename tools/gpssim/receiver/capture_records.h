@@ -10,7 +10,7 @@ namespace sim {
 // A receiver capture cut into the pieces a receiver sends one after the
 // other: NMEA sentences, binary packets, and anything else in its place.
 enum class RecordKind {
-  kSentence,  // '$' (or "$$") up to its LF, or up to the next '$'
+  kSentence,  // '$' (or "$$") up to its LF, or up to the next '$' or binary byte
   kUbx,       // B5 62 class id length16LE payload ck_a ck_b, checksum valid
   kJupiter,   // FF 81 with a valid header checksum, and its data words
   kOther,     // bytes that are none of these, passed on as they are
