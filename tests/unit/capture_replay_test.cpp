@@ -409,6 +409,14 @@ TEST(CaptureReplay, DelayLabelOffsetAndReceiverOffsetMoveTheBursts) {
   // half a second early on the PC clock.
   EXPECT_NE(b[0].bytes.find("$GPGGA,094149.000,"), std::string::npos);
   EXPECT_NEAR(b[0].due, k2026_12_13_094149 + 2 + 0.25 - 0.5, 1e-6);
+  // A receiver a day ahead: its labels name tomorrow, sent now.
+  o = Options();
+  o.offset = 86400;
+  const std::vector<ReplayBurst> ahead = Bursts("mr-350p.log", o, k2026_12_13_094149 + 0.05, 1);
+  ASSERT_EQ(ahead.size(), 1u);
+  ExpectBurstsNameTheirInstants(ahead, o);
+  EXPECT_NEAR(ahead[0].due, k2026_12_13_094149 + 0.1, 1e-6);
+  EXPECT_NE(ahead[0].bytes.find("$GPZDA,094150.000,14,12,2026,"), std::string::npos);
 }
 
 TEST(CaptureReplay, LoopGoesOnOverMidnightAndTheYearsEnd) {

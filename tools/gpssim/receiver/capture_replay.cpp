@@ -55,7 +55,8 @@ std::optional<CaptureReplay::Placed> CaptureReplay::Place() {
     // when that is past.
     const int64_t second = static_cast<int64_t>(std::floor(start_)) * kNanosPerSecond;
     replay = second + (label ? *label % kNanosPerSecond : 0);
-    while (DueOf(replay) < start_) replay += kNanosPerSecond;
+    const double behind = start_ - DueOf(replay);
+    if (behind > 0) replay += static_cast<int64_t>(std::ceil(behind)) * kNanosPerSecond;
   } else if (!label) {
     replay = *previous_ + period_;
   } else {
