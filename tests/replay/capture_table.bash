@@ -5,7 +5,8 @@
 #   capture_table "$@" -- "NAME SOURCE BAUD FIX ROWS [GPSSIM OPTION...]" ...
 # NAME a short name, SOURCE a capture in tests/data/captures (or model:KIND),
 # BAUD the line's rate, FIX yes/no, ROWS "new", "jupiter" or "new,jupiter";
-# further words are options for gpssim.
+# further words are options for gpssim, except "reach=SECONDS": how long the
+# row waits for "受信中" (20 s), for a capture that starts without a fix.
 # Prints the table (capture, row, reached, offset, step attempted, strata
 # seen, verdict) and fails when a row fails. SOURCE may also be a path of
 # its own (starting with /); temporary files put in TABLE_TEMP are removed
@@ -39,11 +40,14 @@ capture_table() {
   for row in "$@"; do
     read -r name source baud fix rows extra <<<"$row"
     [[ $source == model:* || $source == /* ]] || source=$captures/$source
+    local reach=20 options=() word
+    for word in $extra; do
+      if [[ $word == reach=* ]]; then reach=${word#reach=}; else options+=("$word"); fi
+    done
     for r in ${rows//,/ }; do
       while [ "$(jobs -rp | wc -l)" -ge "${QUOR_TABLE_JOBS:-6}" ]; do wait -n; done
-      # shellcheck disable=SC2086
-      unshare --net -- bash "$(dirname "${BASH_SOURCE[0]}")/replay_row.bash" \
-        "$quor" "$gpssim" "$shim" "$dir" "$name" "$r" "$source" "$baud" "$fix" $extra &
+      QUOR_TABLE_REACH=$reach unshare --net -- bash "$(dirname "${BASH_SOURCE[0]}")/replay_row.bash" \
+        "$quor" "$gpssim" "$shim" "$dir" "$name" "$r" "$source" "$baud" "$fix" "${options[@]}" &
       pids+=($!)
     done
   done

@@ -14,7 +14,8 @@
 set -u
 QUOR=$1 GPSSIM=$2 SHIM=$3 DIR=$4 NAME=$5 ROW=$6 SOURCE=$7 BAUD=$8 FIX=$9
 shift 9
-# Seconds to wait for "受信中", and to watch after it.
+# Seconds to wait for "受信中" (the table sets it per capture), and to watch
+# after it.
 REACH_LIMIT=${QUOR_TABLE_REACH:-20}
 WATCH=${QUOR_TABLE_WATCH:-10}
 
