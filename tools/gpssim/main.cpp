@@ -1,26 +1,26 @@
 // gpssim: plays a GPS receiver on a pseudo-terminal. Prints the slave's path,
 // then sends the receiver's sentences or frames every second, paced at the
 // baud rate, and obeys the commands the other side writes (see
-// ObedientReceiver); --verbose prints each one on stderr.
-#include <fcntl.h>
-#include <poll.h>
+// ObedientReceiver); --verbose prints each one on stderr. With --replay it
+// sends a recorded capture instead, re-timed to now (see CaptureReplay).
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
+#include <time.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pseudo_terminal.h"
 #include "receiver/burst_pacing.h"
+#include "receiver/capture_replay.h"
 #include "receiver/gpssim_args.h"
 #include "receiver/obedient_receiver.h"
 
@@ -30,23 +30,14 @@ volatile sig_atomic_t gStop = 0;
 
 void OnSignal(int) { gStop = 1; }
 
-double Seconds(const timespec& ts) { return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9; }
-
-double ClockNow(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return Seconds(ts);
-}
-
-timespec ToTimespec(double seconds) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(std::floor(seconds));
-  ts.tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
-  if (ts.tv_nsec >= 1000000000L) {
-    ts.tv_sec += 1;
-    ts.tv_nsec -= 1000000000L;
-  }
-  return ts;
+void InstallSignals() {
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 }
 
 // The receiver's clock: the PC clock plus the offset at start-up, carried on
@@ -67,160 +58,25 @@ class ReceiverClock {
   double base_ = 0;
 };
 
-class PseudoTerminal {
- public:
-  ~PseudoTerminal() {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-
-  bool Open(std::string& error) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) return Fail("posix_openpt", error);
-    if (grantpt(master_) != 0) return Fail("grantpt", error);
-    if (unlockpt(master_) != 0) return Fail("unlockpt", error);
-    char name[256];
-    if (ptsname_r(master_, name, sizeof name) != 0) return Fail("ptsname_r", error);
-    slavePath_ = name;
-    // Raw: the bytes pass unchanged both ways, no echo, no flow control.
-    termios tio{};
-    if (tcgetattr(master_, &tio) != 0) return Fail("tcgetattr", error);
-    cfmakeraw(&tio);
-    if (tcsetattr(master_, TCSANOW, &tio) != 0) return Fail("tcsetattr", error);
-    const int flags = fcntl(master_, F_GETFL);
-    if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
-      return Fail("fcntl", error);
-    // Our own hold on the slave: the line stays up while the program under
-    // test closes and reopens the port.
-    slave_ = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (slave_ < 0) return Fail(name, error);
-    return true;
-  }
-
-  int Master() const { return master_; }
-  const std::string& SlavePath() const { return slavePath_; }
-
-  // Writes what fits now; the rest is dropped (nobody is reading).
-  void Write(const uint8_t* data, size_t size) {
-    while (size > 0) {
-      const ssize_t n = write(master_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-  }
-
-  // A closed serial port loses what the receiver sends. When more than
-  // `limit` bytes wait unread on the slave side, nobody has the port open:
-  // drop them, so the next opener starts with fresh data.
-  void DropStaleInput(int limit) {
-    int waiting = 0;
-    if (ioctl(slave_, FIONREAD, &waiting) == 0 && waiting > limit) tcflush(slave_, TCIFLUSH);
-  }
-
-  // Reads what the other side wrote and hands it to the receiver.
-  void Drain(sim::ObedientReceiver& receiver, bool verbose) {
-    uint8_t buffer[512];
-    for (;;) {
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      for (const std::string& line : receiver.Receive(buffer, static_cast<size_t>(n))) {
-        if (verbose) std::fprintf(stderr, "gpssim: received %s\n", line.c_str());
-      }
-    }
-  }
-
- private:
-  static bool Fail(const char* what, std::string& error) {
-    error = std::string(what) + ": " + std::strerror(errno);
-    return false;
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slavePath_;
-};
-
-// Waits until the monotonic time `target`, reading what arrives meanwhile.
-// Returns false when a stop signal came.
-bool WaitUntil(double target, PseudoTerminal& pty, sim::ObedientReceiver& receiver,
-               bool verbose) {
-  for (;;) {
-    if (gStop) return false;
-    const double remaining = target - ClockNow(CLOCK_MONOTONIC);
-    if (remaining <= 0) return true;
-    if (remaining > 0.003) {
-      // Poll in slices so commands are read promptly; the last few
-      // milliseconds are slept exactly.
-      pollfd p{pty.Master(), POLLIN, 0};
-      const int ms = static_cast<int>(std::fmin((remaining - 0.002) * 1000, 200));
-      if (poll(&p, 1, ms) > 0) {
-        if (p.revents & POLLIN) {
-          pty.Drain(receiver, verbose);
-        } else {
-          // Hang-up or error: nothing to read, so sleep the slice instead of
-          // spinning on poll.
-          const timespec slice = ToTimespec(ms * 1e-3);
-          nanosleep(&slice, nullptr);
-        }
-      }
-    } else {
-      const timespec ts = ToTimespec(target);
-      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-    }
-  }
-}
-
-bool MakeLink(const std::string& link, const std::string& target) {
-  struct stat st{};
-  if (lstat(link.c_str(), &st) == 0) {
-    if (!S_ISLNK(st.st_mode)) {
-      std::fprintf(stderr, "gpssim: %s exists and is not a symbolic link\n", link.c_str());
-      return false;
-    }
-    unlink(link.c_str());
-  }
-  if (symlink(target.c_str(), link.c_str()) != 0) {
-    std::fprintf(stderr, "gpssim: symlink %s: %s\n", link.c_str(), std::strerror(errno));
-    return false;
-  }
-  return true;
-}
-
-// Removes the link only while it still points to our terminal.
-void RemoveLink(const std::string& link, const std::string& target) {
-  char buffer[512];
-  const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
-  if (n < 0) return;
-  buffer[n] = '\0';
-  if (target == buffer) unlink(link.c_str());
-}
-
-void InstallSignals() {
-  struct sigaction sa{};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-}
-
-void Run(const GpssimArgs& args, PseudoTerminal& pty) {
+void RunModel(const GpssimArgs& args, PseudoTerminal& pty) {
   sim::ObedientReceiver receiver(args.generator);
+  const auto take = [&](const uint8_t* data, size_t size) {
+    for (const std::string& line : receiver.Receive(data, size)) {
+      if (args.verbose) std::fprintf(stderr, "gpssim: received %s\n", line.c_str());
+    }
+  };
+  const auto wait = [&](double monotonic) {
+    return WaitUntil(CLOCK_MONOTONIC, monotonic, pty, take, gStop);
+  };
   const ReceiverClock clock(args.offset);
   const int bytesPerSecond = args.baud / 10;
   int64_t edge = static_cast<int64_t>(std::floor(clock.Now())) + 1;
   for (int done = 0; args.seconds == 0 || done < args.seconds; ++done) {
-    const double edgeDue = clock.MonotonicOf(static_cast<double>(edge));
-    if (!WaitUntil(edgeDue, pty, receiver, args.verbose)) return;
+    if (!wait(clock.MonotonicOf(static_cast<double>(edge)))) return;
     pty.DropStaleInput(bytesPerSecond);
     for (const Burst& burst : receiver.BurstsAfterEdge(edge)) {
       for (const PacedPiece& piece : PaceBurst(burst, args.baud)) {
-        const double due = clock.MonotonicOf(static_cast<double>(edge) + piece.offset);
-        if (!WaitUntil(due, pty, receiver, args.verbose)) return;
+        if (!wait(clock.MonotonicOf(static_cast<double>(edge) + piece.offset))) return;
         pty.Write(burst.bytes.data() + piece.begin, piece.end - piece.begin);
       }
     }
@@ -231,7 +87,56 @@ void Run(const GpssimArgs& args, PseudoTerminal& pty) {
     if (now > static_cast<double>(edge) + 0.5) edge = static_cast<int64_t>(std::floor(now)) + 1;
   }
   // The last second runs to its end before the program stops.
-  WaitUntil(clock.MonotonicOf(static_cast<double>(edge)), pty, receiver, args.verbose);
+  wait(clock.MonotonicOf(static_cast<double>(edge)));
+}
+
+// Sends the capture's cycles on the PC clock, each byte (or group of bytes
+// of at most about a millisecond) when it would have crossed the line.
+void RunReplay(const GpssimArgs& args, sim::CaptureReplay& replay, PseudoTerminal& pty) {
+  const auto take = [&](const uint8_t* data, size_t size) {
+    if (!args.verbose) return;
+    std::string text;
+    for (size_t i = 0; i < size; ++i)
+      text += std::isprint(data[i]) ? static_cast<char>(data[i]) : '.';
+    std::fprintf(stderr, "gpssim: received and ignored %zu bytes: %s\n", size, text.c_str());
+  };
+  const auto wait = [&](double realtime) {
+    return WaitUntil(CLOCK_REALTIME, realtime, pty, take, gStop);
+  };
+  const double stopAt = args.seconds > 0 ? ClockNow(CLOCK_REALTIME) + args.seconds
+                                         : std::numeric_limits<double>::infinity();
+  double lineFree = 0;  // when the last byte sent has crossed the line
+  bool toldFull = false;
+  while (const std::optional<sim::ReplayBurst> burst = replay.Next()) {
+    const double start = std::max(burst->due, lineFree);
+    // Far behind with the line idle (the process was stopped): the cycle
+    // is lost, as a receiver's output is while nobody listens.
+    if (ClockNow(CLOCK_REALTIME) - start > 1.0) continue;
+    if (start >= stopAt) break;
+    if (!wait(start)) return;
+    pty.DropStaleInput(args.baud / 10);
+    const Burst paced{0, std::vector<uint8_t>(burst->bytes.begin(), burst->bytes.end())};
+    for (const PacedPiece& piece : PaceBurst(paced, args.baud, 0.001, 1)) {
+      if (!wait(start + piece.offset)) return;
+      pty.Write(paced.bytes.data() + piece.begin, piece.end - piece.begin);
+    }
+    lineFree = start + replay.LineSeconds(paced.bytes.size());
+    if (!burst->fits && !toldFull) {
+      toldFull = true;
+      std::fprintf(stderr,
+                   "gpssim: a cycle of %zu bytes takes %.3f s at %d Bd, more than the %.3f s to "
+                   "the next: the cycles go out late\n",
+                   paced.bytes.size(), replay.LineSeconds(paced.bytes.size()), args.baud,
+                   burst->nextDue - burst->due);
+    }
+  }
+}
+
+bool ReadFile(const std::string& path, std::string& contents) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 }  // namespace
@@ -252,6 +157,21 @@ int main(int argc, char** argv) {
     std::printf("gpssim %s\n", QUOR_VERSION);
     return 0;
   }
+  std::string capture;
+  std::optional<sim::CaptureReplay> replay;
+  if (!args->replay.empty()) {
+    if (!ReadFile(args->replay, capture)) {
+      std::fprintf(stderr, "gpssim: cannot read %s: %s\n", args->replay.c_str(), std::strerror(errno));
+      return 1;
+    }
+    const sim::ReplayOptions options{args->delayMs / 1000.0, args->labelOffset, args->offset,
+                                     args->baud, args->busyLine, args->loop};
+    replay.emplace(sim::CaptureBody(capture), options, ClockNow(CLOCK_REALTIME));
+    if (replay->Empty()) {
+      std::fprintf(stderr, "gpssim: %s holds no receiver bytes\n", args->replay.c_str());
+      return 1;
+    }
+  }
   PseudoTerminal pty;
   if (!pty.Open(error)) {
     std::fprintf(stderr, "gpssim: %s\n", error.c_str());
@@ -261,7 +181,10 @@ int main(int argc, char** argv) {
   InstallSignals();
   std::printf("%s\n", pty.SlavePath().c_str());
   std::fflush(stdout);
-  Run(*args, pty);
+  if (replay)
+    RunReplay(*args, *replay, pty);
+  else
+    RunModel(*args, pty);
   if (!args->link.empty()) RemoveLink(args->link, pty.SlavePath());
   return 0;
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<PacedPiece> PaceBurst(const Burst& burst, int baud, double pieceSeconds) {
+std::vector<PacedPiece> PaceBurst(const Burst& burst, int baud, double pieceSeconds,
+                                  size_t minBytes) {
   std::vector<PacedPiece> pieces;
   const double byteTime = ReceiverGenerator::ByteTime(baud);
-  size_t perPiece = 2;
+  size_t perPiece = minBytes;
   if (byteTime > 0) {
-    perPiece = std::max<size_t>(2, static_cast<size_t>(std::lround(pieceSeconds / byteTime)));
+    perPiece = std::max<size_t>(std::max<size_t>(minBytes, 1),
+                                static_cast<size_t>(std::lround(pieceSeconds / byteTime)));
   } else {
     perPiece = std::max<size_t>(burst.bytes.size(), 1);  // no pacing: one piece
   }

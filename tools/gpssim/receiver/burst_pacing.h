@@ -13,6 +13,8 @@ struct PacedPiece {
   size_t end = 0;
 };
 
-// Pieces of about `pieceSeconds` of line time each, at least two bytes (so a
-// two-byte sync word at a burst's start reaches the reader in one piece).
-std::vector<PacedPiece> PaceBurst(const Burst& burst, int baud, double pieceSeconds = 0.010);
+// Pieces of about `pieceSeconds` of line time each, at least `minBytes`
+// bytes (two by default, so a two-byte sync word at a burst's start reaches
+// the reader in one piece).
+std::vector<PacedPiece> PaceBurst(const Burst& burst, int baud, double pieceSeconds = 0.010,
+                                  size_t minBytes = 2);

@@ -24,6 +24,9 @@ std::string GpssimUsage() {
          "              [--offset SECONDS] [--baud N] [--link PATH] [--no-fix]\n"
          "              [--seconds N] [--verbose] [--lat DEG] [--lon DEG]\n"
          "              [--height M] [--geoid M] [--satellites N] [--tokyo-datum] [--gsv]\n"
+         "       gpssim --replay CAPTURE [--delay MS] [--label-offset N] [--busy-line]\n"
+         "              [--loop] [--offset SECONDS] [--baud N] [--link PATH]\n"
+         "              [--seconds N] [--verbose]\n"
          "       gpssim --help | --version\n";
 }
 
@@ -31,14 +34,23 @@ std::optional<GpssimArgs> ParseGpssimArgs(const std::vector<std::string_view>& a
                                           std::string& error) {
   GpssimArgs out;
   bool haveReceiver = false;
+  std::string modelOption, replayOption;  // one of each kind given, for the message
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view name = args[i];
+    if (name == "--receiver" || name == "--no-fix" || name == "--tokyo-datum" || name == "--gsv" ||
+        name == "--lat" || name == "--lon" || name == "--height" || name == "--geoid" ||
+        name == "--satellites")
+      modelOption = name;
+    if (name == "--delay" || name == "--label-offset" || name == "--busy-line" || name == "--loop")
+      replayOption = name;
     if (name == "-h" || name == "--help") { out.help = true; continue; }
     if (name == "--version") { out.version = true; continue; }
     if (name == "--no-fix") { out.generator.fix = false; continue; }
     if (name == "--verbose") { out.verbose = true; continue; }
     if (name == "--tokyo-datum") { out.generator.tokyoDatum = true; continue; }
     if (name == "--gsv") { out.generator.withGsv = true; continue; }
+    if (name == "--busy-line") { out.busyLine = true; continue; }
+    if (name == "--loop") { out.loop = true; continue; }
     if (i + 1 >= args.size()) {
       error = "unknown option or missing value: " + std::string(name);
       return std::nullopt;
@@ -71,6 +83,13 @@ std::optional<GpssimArgs> ParseGpssimArgs(const std::vector<std::string_view>& a
     } else if (name == "--geoid") {
       ok = ParseNumber(value, out.generator.geoidSeparation) &&
            std::fabs(out.generator.geoidSeparation) < 300;
+    } else if (name == "--replay") {
+      out.replay = std::string(value);
+      ok = !out.replay.empty();
+    } else if (name == "--delay") {
+      ok = ParseNumber(value, out.delayMs) && out.delayMs >= 0 && out.delayMs <= 10000;
+    } else if (name == "--label-offset") {
+      ok = ParseNumber(value, out.labelOffset) && out.labelOffset >= -10 && out.labelOffset <= 10;
     } else if (name == "--satellites") {
       ok = ParseNumber(value, out.generator.satellites) && out.generator.satellites >= 0 &&
            out.generator.satellites <= 12;
@@ -83,8 +102,17 @@ std::optional<GpssimArgs> ParseGpssimArgs(const std::vector<std::string_view>& a
       return std::nullopt;
     }
   }
-  if (!haveReceiver && !out.help && !out.version) {
-    error = "--receiver is required";
+  if (out.help || out.version) return out;
+  if (!out.replay.empty() && !modelOption.empty()) {
+    error = modelOption + " is not for --replay";
+    return std::nullopt;
+  }
+  if (out.replay.empty() && !replayOption.empty()) {
+    error = replayOption + " needs --replay";
+    return std::nullopt;
+  }
+  if (!haveReceiver && out.replay.empty()) {
+    error = "--receiver is required (or --replay)";
     return std::nullopt;
   }
   return out;

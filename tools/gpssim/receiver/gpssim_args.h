@@ -16,6 +16,12 @@ struct GpssimArgs {
   bool verbose = false;  // print the commands the other side writes, on stderr
   bool help = false;     // print the usage and stop
   bool version = false;  // print the version and stop
+  // Replay of a recorded capture instead of a receiver model.
+  std::string replay;      // the capture file; empty: play --receiver
+  double delayMs = 100;    // from the instant a label names to the cycle's first byte
+  int labelOffset = 0;     // labels name the second they describe plus this
+  bool busyLine = false;   // pad the line so that it idles only a few ms a second
+  bool loop = false;       // start the capture again at its end
 };
 
 // Parses the arguments after the program name. On a fault returns nothing and
