@@ -45,12 +45,13 @@ void CheckAgainstTrustedClock(TimeKeeper& tk, ClockMeasurement& m, bool sentence
     return;
   }
   const double error = m.FineError() - tk.discipline.SyncOffsetMs() * 0.001;
-  if (SecondConvention::WholeSeconds(error) != 0) {
+  const int whole = SecondConvention::WholeSeconds(error);
+  if (whole != 0) {
     m.mayStep = false;
-    if (const std::optional<int> whole = tk.convention.Take(error)) TakeWholeSeconds(tk, *whole);
-    return;
+    if (const std::optional<int> learned = tk.convention.Take(error)) TakeWholeSeconds(tk, *learned);
+  } else {
+    tk.convention.Reset();
   }
-  tk.convention.Reset();
   if (!system || !sentences) return;
   m.mayStep = false;
   if (!tk.SystemSyncTold) {
@@ -61,7 +62,8 @@ void CheckAgainstTrustedClock(TimeKeeper& tk, ClockMeasurement& m, bool sentence
   // The cycle's first byte came this long after the fix, by the clock.
   const bool binary = !tk.cfg.NmeaMode;
   const BurstDelay::Estimate before = tk.burstDelay.For(binary);
-  if (std::fabs(error) < 0.5) tk.burstDelay.Learn(binary, before.delay + error);
+  // Learned beside the whole seconds, which do not change the delay.
+  if (std::fabs(error - whole) < 0.5) tk.burstDelay.Learn(binary, before.delay + error - whole);
   const BurstDelay::Estimate after = tk.burstDelay.For(binary);
   if (after.learned && !before.learned) {
     tk.log.LogWithPcTime(StrPrintf("受信の遅れを%.0fms(ばらつき%.0fms)と学習しました",

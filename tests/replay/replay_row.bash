@@ -18,6 +18,10 @@ shift 9
 # after it.
 REACH_LIMIT=${QUOR_TABLE_REACH:-20}
 WATCH=${QUOR_TABLE_WATCH:-10}
+# The Jupiter default reads a modern receiver with another second correction
+# and delay: Quor learns both from the clock the (shimmed) kernel calls
+# synchronised, which takes some seconds more.
+[ "$ROW" = jupiter ] && WATCH=${QUOR_TABLE_WATCH_LEARN:-20}
 
 ip link set lo up
 S=$DIR/$NAME.$ROW
