@@ -5,7 +5,10 @@
 #   capture_table "$@" -- "NAME SOURCE BAUD FIX ROWS [GPSSIM OPTION...]" ...
 # NAME a short name, SOURCE a capture in tests/data/captures (or model:KIND),
 # BAUD the line's rate, FIX yes/no, ROWS "new", "jupiter" or "new,jupiter";
-# further words are options for gpssim, except "reach=SECONDS": how long the
+# further words are options for gpssim, except "learn=SECONDS": how long the
+# Jupiter default row is watched after "受信中" while Quor learns the
+# receiver's second and delay (default 25), "watch=SECONDS": how long the
+# other rows are watched (default 10), and "reach=SECONDS": how long the
 # row waits for "受信中" (20 s), for a capture that starts without a fix.
 # Prints the table (capture, row, reached, offset, step attempted, strata
 # seen, verdict) and fails when a row fails. SOURCE may also be a path of
@@ -40,13 +43,18 @@ capture_table() {
   for row in "$@"; do
     read -r name source baud fix rows extra <<<"$row"
     [[ $source == model:* || $source == /* ]] || source=$captures/$source
-    local reach=20 options=() word
+    local reach=20 learn=25 watch=10 options=() word
     for word in $extra; do
-      if [[ $word == reach=* ]]; then reach=${word#reach=}; else options+=("$word"); fi
+      case $word in
+        reach=*) reach=${word#reach=} ;;
+        learn=*) learn=${word#learn=} ;;
+        watch=*) watch=${word#watch=} ;;
+        *) options+=("$word") ;;
+      esac
     done
     for r in ${rows//,/ }; do
       while [ "$(jobs -rp | wc -l)" -ge "${QUOR_TABLE_JOBS:-6}" ]; do wait -n; done
-      QUOR_TABLE_REACH=$reach unshare --net -- bash "$(dirname "${BASH_SOURCE[0]}")/replay_row.bash" \
+      QUOR_TABLE_REACH=$reach QUOR_TABLE_WATCH=$watch QUOR_TABLE_WATCH_LEARN=$learn unshare --net -- bash "$(dirname "${BASH_SOURCE[0]}")/replay_row.bash" \
         "$quor" "$gpssim" "$shim" "$dir" "$name" "$r" "$source" "$baud" "$fix" "${options[@]}" &
       pids+=($!)
     done

@@ -21,7 +21,7 @@ WATCH=${QUOR_TABLE_WATCH:-10}
 # The Jupiter default reads a modern receiver with another second correction
 # and delay: Quor learns both from the clock the (shimmed) kernel calls
 # synchronised, which takes some seconds more.
-[ "$ROW" = jupiter ] && WATCH=${QUOR_TABLE_WATCH_LEARN:-20}
+[ "$ROW" = jupiter ] && WATCH=${QUOR_TABLE_WATCH_LEARN:-25}
 
 ip link set lo up
 S=$DIR/$NAME.$ROW
