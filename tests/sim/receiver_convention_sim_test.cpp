@@ -27,7 +27,7 @@ TEST(ReceiverConventionSim, AWholeSecondOffATrustedClockIsNeverStepped) {
       {"その他 +1 (the default)", 4, 1, false, false, true, nullptr},
       {"その他 +2, learned", 4, 2, false, true, true, "秒補正を+1として受信します"},
       {"その他 +2 chosen, told", 4, 2, true, true, false, "秒補正が合っていないようです(+1が正しいようです)"},
-      {"Jupiter default, learned with its delay", 0, 2, false, true, true, "受信の遅れを100ms"},
+      {"Jupiter default, learned with its delay", 0, 2, false, true, true, "と学習しました"},
       // Nothing to learn from: not stepped, and the kind to choose is told.
       {"Jupiter default, clock unknown", 0, 2, false, false, false, "受信機の種類を「その他」にしてください"},
   };

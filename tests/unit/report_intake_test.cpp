@@ -438,3 +438,45 @@ TEST_F(Parsers, OverlongFieldsAreCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fractional label: the coming second is the next whole one after the fix
+// and its burst, and the fix is that much before it.
+TEST_F(Parsers, FractionalLabelsPlaceTheFix) {
+  settings.Receiver = kOtherReceiver;  // burst 100 ms after the fix
+  settings.dSec = 1;
+  Reconnect();
+  const struct { const char* time; int second; double fixToSecond; } cases[] = {
+      {"120010.438", 11, 0.562}, {"120011.000", 12, 1.0}, {"120012.950", 14, 1.05},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    TakeSentence(tk(), "$GPGGA", std::string(c.time) + ",3540.5,N,13945.2,E,1,08,1.0,40.0,M,39.0,M,,\r\n");
+    EXPECT_EQ(tk().pps.Second, c.second);
+    EXPECT_NEAR(tk().pps.FixToSecond, c.fixToSecond, 1e-9);
+  }
+}
+
+// At 10 Hz the fixes after the whole second's are not the second's: an RTK
+// float GGA at .1 without a fix does not take the whole second's fix away,
+// nor its position.
+TEST_F(Parsers, OtherFixesOfAFastReceiverAreNotTheSeconds) {
+  settings.dSec = 1;
+  auto gga = [&](const char* time, const char* quality, const char* lat) {
+    TakeSentence(tk(), "$GNGGA", std::string(time) + "," + lat + ",N,09345.0,W," + quality +
+                                     ",10,0.9,278.1,M,-31.4,M,,\r\n");
+  };
+  gga("132819.90", "4", "4134.0");
+  gga("132820.00", "4", "4134.1");
+  EXPECT_TRUE(tk().rx.CycleFix);
+  EXPECT_TRUE(tk().pps.TimeValid);
+  gga("132820.10", "0", "4134.2");
+  gga("132820.20", "6", "4134.3");
+  EXPECT_TRUE(tk().rx.CycleFix);
+  EXPECT_TRUE(tk().pps.TimeValid);
+  EXPECT_EQ(tk().rx.LatitudeText, "4134.1N");
+  EXPECT_EQ(tk().pps.Second, 21);
+}
+
+}  // namespace
