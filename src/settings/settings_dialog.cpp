@@ -79,6 +79,7 @@ void SettingsDialog::FormShow() {
   // A fixed kind shows its own second correction, whatever was stored.
   const ReceiverKindTraits& kind = TraitsOf(ComboBoxReceiver);
   if (kind.fixedLine) dSec = kind.fixedSec;
+  secKind_ = ComboBoxReceiver;
   ownSec_.reset();
   if (!kind.fixedLine && s.dSecChosen) ownSec_ = s.dSec;
   EditdSecEnabled = !kind.fixedLine;
@@ -121,7 +122,10 @@ void SettingsDialog::ComboBoxPortChange(int item) {
 }
 
 void SettingsDialog::ComboBoxReceiverChange(int item) {
-  const bool fromFixed = TraitsOf(ComboBoxReceiver).fixedLine;
+  // The form writes the new item before forwarding the change, so the kind
+  // left is the one the working correction was set for.
+  const bool fromFixed = TraitsOf(secKind_).fixedLine;
+  secKind_ = item;
   ComboBoxReceiver = item;
   const ReceiverKindTraits& kind = TraitsOf(item);
   if (ApplyFixedReceiverLine(item, dSec, settings_.serial)) {

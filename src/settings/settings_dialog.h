@@ -119,6 +119,8 @@ class SettingsDialog {
   // The user's own second correction ("その他" only): stored, or set here.
   // Kept while a fixed kind is tried, so going back to "その他" restores it.
   std::optional<int32_t> ownSec_;
+  // The receiver kind the working second correction was set for.
+  int secKind_ = 0;
   std::string ownAddress_;
   std::vector<std::string> ownAddresses_;
 };

@@ -142,6 +142,7 @@ TEST(SettingsDialogModel, OtherReceiverTakesPlusOneUnlessTheUserChoseTheSecond) 
     SettingsDialog d(s, "");
     d.FormShow();
     EXPECT_EQ(d.EditdSec, "+2");
+    d.ComboBoxReceiver = kOtherReceiver;  // the form writes the item before the change
     d.ComboBoxReceiverChange(kOtherReceiver);
     EXPECT_EQ(d.dSec, 1);
     EXPECT_EQ(d.EditdSec, "+1");
