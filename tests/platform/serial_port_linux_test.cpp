@@ -440,7 +440,8 @@ TEST(SerialOpenFailure, NoAccessNamesAGroupThatMayUseTheDevice) {
   EXPECT_EQ(DescribeOpenFailure(device, EBUSY).reason, R::kInUse);
   EXPECT_EQ(DescribeOpenFailure(device, EWOULDBLOCK).reason, R::kInUse);
   EXPECT_EQ(DescribeOpenFailure(device, ENXIO).reason, R::kNoDevice);
-  EXPECT_EQ(DescribeOpenFailure(device, EIO).reason, R::kOther);
+  EXPECT_EQ(DescribeOpenFailure(device, EIO).reason, R::kNoDevice);
+  EXPECT_EQ(DescribeOpenFailure(device, EMFILE).reason, R::kOther);
   unlink(device.c_str());
   rmdir(dir);
   if (name.empty()) GTEST_SKIP() << "no group other than root's to give the file";

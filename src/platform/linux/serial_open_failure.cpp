@@ -35,6 +35,7 @@ SerialOpenFailure DescribeOpenFailure(const std::string& device, int err) {
     case ENOENT:
     case ENODEV:
     case ENXIO:  // the name is there but no hardware answers behind it
+    case EIO:    // a ttyS name without a UART behind it
     case ENOTDIR:
       failure.reason = SerialOpenFailure::Reason::kNoDevice;
       break;
