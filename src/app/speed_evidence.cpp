@@ -15,22 +15,34 @@ int HexDigit(char c) {
   return -1;
 }
 
-// "$NAME,...*hh" with a name of 3 to 10 capitals or digits and the XOR of
-// everything between '$' and '*' equal to hh.
-bool GoodSentence(std::string_view s) {
+enum class Sentence { kNone, kChecked, kPlain };
+
+// "$NAME,...*hh" with a name of 3 to 10 capitals or digits (a capital first)
+// and the XOR of everything between '$' and '*' equal to hh: checked. The
+// same without "*hh", whole up to its CR LF and printable throughout: plain
+// (the program reads such sentences too). A wrong checksum is neither.
+Sentence CheckSentence(std::string_view s) {
   const size_t comma = s.find(',');
-  if (comma == std::string_view::npos || comma < 4 || comma > 11) return false;
+  if (comma == std::string_view::npos || comma < 4 || comma > 11) return Sentence::kNone;
+  if (s[1] < 'A' || s[1] > 'Z') return Sentence::kNone;
   for (size_t i = 1; i < comma; ++i) {
-    if (!IsNameChar(s[i])) return false;
+    if (!IsNameChar(s[i])) return Sentence::kNone;
   }
   const size_t star = s.find('*', comma);
-  if (star == std::string_view::npos || star + 2 >= s.size()) return false;
+  if (star == std::string_view::npos) {
+    if (s.size() < comma + 3 || s.substr(s.size() - 2) != "\r\n") return Sentence::kNone;
+    for (size_t i = comma; i < s.size() - 2; ++i) {
+      if (s[i] < 0x20 || s[i] > 0x7E) return Sentence::kNone;
+    }
+    return Sentence::kPlain;
+  }
+  if (star + 2 >= s.size()) return Sentence::kNone;
   const int high = HexDigit(s[star + 1]);
   const int low = HexDigit(s[star + 2]);
-  if (high < 0 || low < 0) return false;
+  if (high < 0 || low < 0) return Sentence::kNone;
   unsigned sum = 0;
   for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(s[i]);
-  return sum == static_cast<unsigned>(high * 16 + low);
+  return sum == static_cast<unsigned>(high * 16 + low) ? Sentence::kChecked : Sentence::kNone;
 }
 
 // Two digits at `at` below `limit`; -1 otherwise.
@@ -74,7 +86,13 @@ bool SpeedEvidence::Take(std::string_view text) {
 }
 
 bool SpeedEvidence::TakeRecord(std::string_view record) {
-  if (record[0] == '$') return GoodSentence(record);
+  if (record[0] == '$') {
+    switch (CheckSentence(record)) {
+      case Sentence::kChecked: return true;
+      case Sentence::kPlain: return ++plainSentences_ >= 2;
+      case Sentence::kNone: return false;
+    }
+  }
   if (record[0] != '#') return false;  // '=' lines are the program's own markers
   const int second = TimeMarkSecond(record);
   if (second < 0) return false;

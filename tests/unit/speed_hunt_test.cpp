@@ -29,7 +29,10 @@ TEST(SpeedEvidence, OnlyRecordsGarbageCannotFormCount) {
       {"$GPGSV,1,1,00*79\r\n", true},
       {"$GPGSV,1,1,00*79", true},  // cut short at the end of the read
       {"$GPGSV,1,1,00*7A\r\n", false},        // wrong checksum
-      {"$GPGSV,1,1,00\r\n", false},           // none
+      {"$GPGSV,1,1,00\r\n", false},           // none: one alone is not enough
+      {"$GPGSV,1,1,00\r\n$GPGGA,035710,,,,,0,00,,,M,,M,,\r\n", true},  // two are
+      {"$GPGSV,1,1,00\r\n$GPGSV,1,\x01,00\r\n", false},  // not printable
+      {"$GPGSV,1,1,00\r\n$GPGSV,1,1,00", false},         // cut short
       {"$GPGSV,1,1,00*7\r\n", false},         // half a checksum
       {"$gpgsv,1,1,00*19\r\n", false},        // no sentence name
       {"$G,1,1,00*2C\r\n", false},            // too short a name
