@@ -1,5 +1,6 @@
 #include "ui/trs232setup.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,7 +37,10 @@ TRs232Setup::TRs232Setup(const SerialParams& running, SerialDeviceChoice devices
   FlowCtrlComboBox = MakeList(group, "FlowCtrlComboBox", SerialSetupDialog::kFlowCtrlItems);
   // Filled when shown: the devices present then.
   DeviceComboBox = MakeList(group, "DeviceComboBox", std::array<const char*, 0>{});
-  DeviceComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // Stable names can be long: the box keeps a moderate width and its list
+  // opens wide enough for them.
+  DeviceComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  DeviceComboBox->setMinimumContentsLength(28);
   auto* grid = new QGridLayout(group);
   const std::pair<const char*, QComboBox*> rows[] = {
       {"ﾃﾞﾊﾞｲｽ", DeviceComboBox},
@@ -75,6 +79,7 @@ void TRs232Setup::showEvent(QShowEvent* event) {
     DeviceComboBox->addItem(QString::fromStdString(item));
   }
   DeviceComboBox->setCurrentIndex(items.DeviceComboBox);
+  DeviceComboBox->view()->setMinimumWidth(DeviceComboBox->view()->sizeHintForColumn(0) + 24);
   BaudRateComboBox->setCurrentIndex(items.BaudRateComboBox);
   DataBitsComboBox->setCurrentIndex(items.DataBitsComboBox);
   parityComboBox->setCurrentIndex(items.parityComboBox);
