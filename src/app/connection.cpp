@@ -2,25 +2,36 @@
 
 #include "app/app.h"
 #include "app/network_reconnect.h"
+#include "app/open_failure_text.h"
+#include "app/receiver_speed.h"
 #include "app/serial_line_for.h"
 #include "common/time_arithmetic.h"
 
 namespace {
 
-// Opens the receiver port; the outcome shows only in the status bar.
+// Opens the receiver port. A failure names the device and why, in the
+// status bar and the log (with what to do about it); a configuration the
+// driver refuses also gets its message box.
 void OpenPort(App& app) {
   app.ShowStatus("接続の手続き中");
-  const SerialLine line = SerialLineFor(app.settings.serial, app.settings.Port);
+  SerialLine line = SerialLineFor(app.settings.serial, app.settings.Port);
+  if (app.settings.Port >= 0 && static_cast<size_t>(app.settings.Port) < app.settings.ComDevice.size()) {
+    line.device = app.settings.ComDevice[app.settings.Port];
+  }
   std::string errorText;
-  if (ReceiverSession* session = app.Receiver()) session->link.SetCharacterTime(CharacterSeconds(line));
+  ReceiverSession* session = app.Receiver();
+  if (session) session->link.SetCharacterTime(CharacterSeconds(line));
   const auto result = app.platform.serialPort.Open(line, app, errorText);
   if (result != SerialPort::OpenResult::Ok) {
     if (result == SerialPort::OpenResult::ConfigureFailed) {
       app.platform.messageBoxes.ShowSystemError(errorText);
     }
-    app.ShowStatus("接続に失敗!!");
+    const OpenFailureText told = OpenFailureTextOf(app.platform.serialPort.LastOpenFailure(), errorText);
+    app.ShowStatus(told.status);
+    app.LogWithPcTime(told.log);
     return;
   }
+  if (session) StartSpeedHunt(*session, line);
   app.ShowStatus("接続しました");
 }
 

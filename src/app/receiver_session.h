@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "app/speed_hunt.h"
 #include "commands/command_runner.h"
 #include "commands/command_transmitter.h"
 #include "commands/receiver_config.h"
@@ -49,4 +50,6 @@ struct ReceiverSession {
   bool CommandsAvailable = false;  // the kind has a command set and data came
   bool ButtonsLocked = false;     // a mode switch holds "同期", "ｺﾏﾝﾄﾞ..." and "ﾃｽﾄ..."
   bool PortLost = false;  // the device went away (unplugged) while open
+  // The hunt for the line's speed while nothing good has been received.
+  SpeedHunt speedHunt;
 };

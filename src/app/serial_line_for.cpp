@@ -4,8 +4,10 @@
 
 namespace {
 
-constexpr uint32_t kBaudTable[] = {110,   300,   600,   1200,  2400,   4800,  9600,
-                                   14400, 19200, 38400, 56000, 128000, 256000};
+// Indexed by the stored `boudRate`: the speeds added later come after the
+// first thirteen, so a stored index keeps its meaning.
+constexpr uint32_t kBaudTable[] = {110,   300,   600,   1200,   2400,   4800,  9600,  14400,
+                                   19200, 38400, 56000, 128000, 256000, 57600, 115200};
 constexpr int32_t kDefaultBaudIndex = 5;
 
 uint32_t BaudForIndex(int32_t index) {
@@ -40,6 +42,13 @@ SerialFlowControl FlowForIndex(int32_t index) {
 }
 
 }  // namespace
+
+int32_t BaudIndexOf(uint32_t baud) {
+  for (size_t i = 0; i < std::size(kBaudTable); ++i) {
+    if (kBaudTable[i] == baud) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
 
 SerialLine SerialLineFor(const SerialParams& params, int32_t portIndex) {
   SerialLine line;

@@ -7,6 +7,7 @@
 #include "app/connection.h"
 #include "app/network_reconnect.h"
 #include "app/receiver_commands.h"
+#include "app/receiver_speed.h"
 #include "common/text_format.h"
 #include "timekeeping/receiver_tick.h"
 #include "timekeeping/sentence_dispatcher.h"
@@ -38,6 +39,7 @@ void TickReceiver(App& app, ReceiverSession& s) {
     app.ShowStatus("通信の準備中");
     InitialiseReceiver(app);
   }
+  TickSpeedHunt(app, s);
   if (!s.link.sentenceBuffer.Empty()) {
     const std::string text = s.link.sentenceBuffer.Text();
     const std::vector<TextBurst> bursts = std::move(s.link.textBursts);

@@ -47,6 +47,9 @@ class ReceiverLink {
   // record's first byte arrived the characters after it in its read before
   // the read's arrival. Set on connect and whenever the line's speed changes.
   void SetCharacterTime(double seconds) { characterTime_ = seconds; }
+  // The line's speed changed: a line or frame begun at the old speed is
+  // garbage and is dropped, so it cannot hold up the records of the new one.
+  void RestartAssembly() { assembler_.Reset(); }
   double CharacterTime() const { return characterTime_; }
 
   // A pause this long between two arrivals separates two bursts.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // How the receiver line is framed and paced, as the port opens it.
 enum class SerialParity : uint8_t { None, Even, Odd, Mark, Space };
@@ -13,6 +14,8 @@ struct SerialLine {
   SerialParity parity = SerialParity::None;
   SerialStopBits stopBits = SerialStopBits::One;
   SerialFlowControl flow = SerialFlowControl::None;
+  // The device the user chose for the port; empty: the port's own default.
+  std::string device;
   bool operator==(const SerialLine&) const = default;
 };
 

@@ -50,16 +50,53 @@ class SerialEventSink {
   virtual void OnPortLost(const std::string& reason) = 0;
 };
 
+// Why a port could not be opened, so the user can be told what to do.
+struct SerialOpenFailure {
+  enum class Reason {
+    kNone,      // the last open succeeded (or none was tried)
+    kNoDevice,  // no such device (unplugged, or a wrong choice)
+    kNoAccess,  // the user may not use the device
+    kInUse,     // another program (or another Quor port) holds it
+    kOther,     // anything else; the open's errorText tells it
+  };
+  Reason reason = Reason::kNone;
+  std::string device;  // the device tried; empty when the port names none
+  // kNoAccess: the group whose members may use the device ("dialout");
+  // empty when joining a group would not help.
+  std::string group;
+  bool operator==(const SerialOpenFailure&) const = default;
+};
+
+// A serial device present on the machine: what to open and what to show.
+struct SerialDeviceEntry {
+  std::string path;  // e.g. "/dev/serial/by-id/usb-...-if00", "/dev/ttyUSB0"
+  std::string name;  // e.g. "usb-...-if00 (ttyUSB0)", "/dev/ttyUSB0"
+  bool operator==(const SerialDeviceEntry&) const = default;
+};
+
 class SerialPort {
  public:
   enum class OpenResult { Ok, OpenFailed, ConfigureFailed };
   virtual ~SerialPort() = default;
-  // Opens COM1..COM4 by line.portIndex exclusively, configures the line,
-  // raises DTR, flushes both queues and starts the workers. On
-  // ConfigureFailed, errorText holds the system's error text.
+  // Opens the device of COM1..COM4 (see DevicePath) exclusively, configures
+  // the line, raises DTR, flushes both queues and starts the workers. On a
+  // failure errorText holds the system's error text.
   virtual OpenResult Open(const SerialLine& line, SerialEventSink& sink,
                           std::string& errorText) = 0;
+  // Why the last Open() failed: the device and the reason (kNone after a
+  // successful open).
+  virtual SerialOpenFailure LastOpenFailure() const = 0;
   virtual bool IsOpen() const = 0;
+  // Sets the open line's speed in both directions, leaving the rest of the
+  // line as it is, and drops what was received at the old speed but not
+  // yet read. False when no port is open or the device refuses the speed.
+  virtual bool SetSpeed(uint32_t baud) = 0;
+  // The serial devices present, for the user to choose from.
+  virtual std::vector<SerialDeviceEntry> ListDevices() const = 0;
+  // The device Open() uses for COM port `portIndex` (0..3) when `chosen` is
+  // the user's choice (empty: the port's default). Empty for an index
+  // outside 0..3.
+  virtual std::string DevicePath(int32_t portIndex, const std::string& chosen) const = 0;
   // The outcome of one write: ok, or the system's error code (0 when there
   // is none to tell).
   struct WriteResult {

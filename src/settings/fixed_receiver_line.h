@@ -3,6 +3,11 @@
 
 #include "settings/serial_params.h"
 
+// The second correction "その他" takes when the user has set none: a modern
+// receiver labels each burst with the second that began at the last pulse,
+// which needs +1.
+constexpr int32_t kOtherReceiverSecond = 1;
+
 // A receiver kind with a fixed line (every kind but "その他") puts its own
 // second correction into `dSec` and its line into `serial`: 4800 baud, 8 data
 // bits, no parity, the kind's stop bits, no flow control; the port index

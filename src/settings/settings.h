@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,8 +15,10 @@ struct Settings {
   int32_t Receiver = 0;    // 0 Jupiter, 1 GT-77, 2 CCA-370H, 3 Garmin std, 4 other
   int32_t dSec = 2;        // second correction, -9..+9
   // The second correction is the user's own: stored explicitly (`dSec` in
-  // the file) or set in the settings dialog. What Quor learns of a
-  // receiver's second never overrides it. Not stored itself.
+  // the file) or set in the settings dialog, for "その他", the one kind
+  // whose correction is free (a fixed kind's is the kind's, never the
+  // user's). What Quor learns of a receiver's second never overrides it.
+  // Not stored itself.
   bool dSecChosen = false;
   int32_t TimeZone = 9;    // hours local standard time is ahead of UTC, -13..+13
   int32_t NtpIntv = 10;    // network client interval in minutes, 0..60 by 5
@@ -46,10 +49,15 @@ struct Settings {
   int32_t LogKeepDays = 31;  // the daily log files kept, 1..3660
   std::string ServerIpAddr;  // host name or IPv4/IPv6 address, at most kServerAddrMax
   SerialParams serial;
+  // The device each COM port opens (`ComDevice1`..`ComDevice4`), e.g. a
+  // USB receiver's /dev/serial/by-id/... name; empty: the port's default
+  // (/dev/ttyS0..3). QUOR_COM1..QUOR_COM4 still override it.
+  std::array<std::string, 4> ComDevice;
 
   static constexpr int32_t kSyncStepMs = 100;
   static constexpr size_t kServerAddrMax = 107;
   static constexpr size_t kKeyFileMax = 4095;
+  static constexpr size_t kComDeviceMax = 4095;
   static constexpr size_t kNtpAllowMax = 1024;
   static constexpr int32_t kLogKeepDaysMax = 3660;
   int32_t SyncOffsetMs() const { return SyncParm * kSyncStepMs; }

@@ -79,6 +79,9 @@ void SettingsDialog::FormShow() {
   // A fixed kind shows its own second correction, whatever was stored.
   const ReceiverKindTraits& kind = TraitsOf(ComboBoxReceiver);
   if (kind.fixedLine) dSec = kind.fixedSec;
+  secKind_ = ComboBoxReceiver;
+  ownSec_.reset();
+  if (!kind.fixedLine && s.dSecChosen) ownSec_ = s.dSec;
   EditdSecEnabled = !kind.fixedLine;
   CSpinButtondSecEnabled = !kind.fixedLine;
   ButtonCommParmEnabled = !kind.fixedLine;
@@ -119,9 +122,20 @@ void SettingsDialog::ComboBoxPortChange(int item) {
 }
 
 void SettingsDialog::ComboBoxReceiverChange(int item) {
+  // The form writes the new item before forwarding the change, so the kind
+  // left is the one the working correction was set for.
+  const bool fromFixed = TraitsOf(secKind_).fixedLine;
+  secKind_ = item;
   ComboBoxReceiver = item;
   const ReceiverKindTraits& kind = TraitsOf(item);
-  if (ApplyFixedReceiverLine(item, dSec, settings_.serial)) ShowSpinTexts();
+  if (ApplyFixedReceiverLine(item, dSec, settings_.serial)) {
+    ShowSpinTexts();
+  } else if (fromFixed) {
+    // The fixed kind's correction is no choice of the user's: "その他"
+    // takes the user's own, else a modern receiver's.
+    dSec = ownSec_.value_or(kOtherReceiverSecond);
+    ShowSpinTexts();
+  }
   EditdSecEnabled = !kind.fixedLine;
   CSpinButtondSecEnabled = !kind.fixedLine;
   ButtonCommParmEnabled = !kind.fixedLine;
@@ -139,11 +153,16 @@ void SettingsDialog::CSpinButtonTimeZoneDownClick() {
 
 void SettingsDialog::CSpinButtondSecUpClick() {
   dSec = kdSecRange.Up(dSec);
-  ShowSpinTexts();
+  TakeOwnSec();
 }
 
 void SettingsDialog::CSpinButtondSecDownClick() {
   dSec = kdSecRange.Down(dSec);
+  TakeOwnSec();
+}
+
+void SettingsDialog::TakeOwnSec() {
+  ownSec_ = dSec;
   ShowSpinTexts();
 }
 
@@ -169,7 +188,23 @@ void SettingsDialog::CSpinButtonNtpIntvDownClick() {
 
 void SettingsDialog::RadioGroupAutoAdjustClick() { AutoAdjust = RadioGroupAutoAdjust; }
 
-void SettingsDialog::ButtonCommParmDone(const SerialParams& chosen) { settings_.serial = chosen; }
+void SettingsDialog::ButtonCommParmDone(const SerialParams& chosen, const std::string& device) {
+  settings_.serial = chosen;
+  if (ComboBoxPort >= 0 && static_cast<size_t>(ComboBoxPort) < settings_.ComDevice.size()) {
+    settings_.ComDevice[ComboBoxPort] = device;
+  }
+}
+
+SerialDeviceChoice SettingsDialog::DeviceChoice(std::vector<SerialDeviceEntry> present,
+                                                std::string defaultPath) const {
+  SerialDeviceChoice choice;
+  if (ComboBoxPort >= 0 && static_cast<size_t>(ComboBoxPort) < settings_.ComDevice.size()) {
+    choice.chosen = settings_.ComDevice[ComboBoxPort];
+  }
+  choice.defaultPath = std::move(defaultPath);
+  choice.present = std::move(present);
+  return choice;
+}
 
 bool SettingsDialog::ButtonSetClick(SettingsStore& store, MessageBoxes& boxes) {
   // A fault told at an earlier press stays told only while it still holds.
@@ -243,6 +278,7 @@ Settings SettingsDialog::Chosen() const {
   s.Port = ComboBoxPort;
   s.Receiver = ComboBoxReceiver;
   s.dSec = dSec;
+  s.dSecChosen = !TraitsOf(ComboBoxReceiver).fixedLine && ownSec_.has_value();
   s.TimeZone = TimeZone;
   s.NtpIntv = NtpIntv;
   s.SyncParm = SyncParm;

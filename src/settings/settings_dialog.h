@@ -6,6 +6,7 @@
 
 #include "platform/message_boxes.h"
 #include "platform/settings_store.h"
+#include "settings/serial_setup_dialog.h"
 #include "settings/settings.h"
 
 // The range and step of one spin edit of the settings dialog. Its arrows stop
@@ -90,8 +91,12 @@ class SettingsDialog {
   // Also the handler of RadioGroupBaseMesg: takes RadioGroupAutoAdjust.
   void RadioGroupAutoAdjustClick();
   // The serial parameters dialog closed with "設定": its whole record
-  // becomes the running one.
-  void ButtonCommParmDone(const SerialParams& chosen);
+  // becomes the running one, and its device that of the chosen COM port.
+  void ButtonCommParmDone(const SerialParams& chosen, const std::string& device);
+  // What the serial parameters dialog offers for the chosen COM port, from
+  // the devices present and the port's default.
+  SerialDeviceChoice DeviceChoice(std::vector<SerialDeviceEntry> present,
+                                  std::string defaultPath) const;
   // "設定": checks the server address, stores the settings when "ｼｽﾃﾑに保存"
   // is ticked, then takes the address over. True when the dialog may close
   // with OK; false leaves it open with the fault told, the running settings
@@ -107,8 +112,15 @@ class SettingsDialog {
   void ShowPortState();
   void ShowSpinTexts();
   bool IsOwnAddress(const std::string& server) const;
+  // A spin click: the second correction is now the user's own.
+  void TakeOwnSec();
 
   Settings& settings_;
+  // The user's own second correction ("その他" only): stored, or set here.
+  // Kept while a fixed kind is tried, so going back to "その他" restores it.
+  std::optional<int32_t> ownSec_;
+  // The receiver kind the working second correction was set for.
+  int secKind_ = 0;
   std::string ownAddress_;
   std::vector<std::string> ownAddresses_;
 };

@@ -1,6 +1,8 @@
 #include "settings/settings_persistence.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "settings/fixed_receiver_line.h"
 
@@ -18,7 +20,9 @@ void LoadSettings(SettingsStore& store, Settings& s) {
   ReadRanged(store, "Port", s.Port, 0, 4);
   ReadRanged(store, "dSSS", s.dSSS, 0, 9);
   ReadRanged(store, "Receiver", s.Receiver, 0, 4);
-  ReadRanged(store, "dSec", s.dSec, -9, 9);
+  const std::optional<int32_t> storedSec = store.ReadInt("dSec");
+  const bool dSecStored = storedSec && *storedSec >= -9 && *storedSec <= 9;
+  if (dSecStored) s.dSec = *storedSec;
   ReadRanged(store, "TimeZone", s.TimeZone, -13, 13);
   if (auto v = store.ReadInt("NtpIntv"); v && *v >= 0 && *v <= 60 && *v % 5 == 0) s.NtpIntv = *v;
   ReadRanged(store, "SyncParm", s.SyncParm, -9, 9);
@@ -40,15 +44,27 @@ void LoadSettings(SettingsStore& store, Settings& s) {
   // A cut path would name another file: one too long is not taken.
   if (auto v = store.ReadString("KeyFile"); v && v->size() <= Settings::kKeyFileMax) s.KeyFile = *v;
   ReadRanged(store, "ServerKey", s.ServerKey, 0, INT32_MAX);
-  ReadRanged(store, "boudRate", s.serial.boudRate, 0, 12);
+  ReadRanged(store, "boudRate", s.serial.boudRate, 0, SerialParams::kBaudIndexCount - 1);
   ReadRanged(store, "dataBits", s.serial.dataBits, 0, 1);
   // The two one-byte settings are stored zero-extended and read as their low byte.
   if (auto v = store.ReadInt("parityType"); v && (*v & 0xFF) <= 4) s.serial.parityType = *v & 0xFF;
   if (auto v = store.ReadInt("stopBits"); v && (*v & 0xFF) <= 2) s.serial.stopBits = *v & 0xFF;
   ReadRanged(store, "flowCntl", s.serial.flowCntl, 0, 2);
+  for (size_t i = 0; i < s.ComDevice.size(); ++i) {
+    // A cut path would name another device: one too long is not taken.
+    const auto v = store.ReadString("ComDevice" + std::to_string(i + 1));
+    if (v && v->size() <= Settings::kComDeviceMax) s.ComDevice[i] = *v;
+  }
   // A hand-written file may name a kind and still hold another second
-  // correction or line: the kind's own values win, as in the dialog.
-  ApplyFixedReceiverLine(s.Receiver, s.dSec, s.serial);
+  // correction or line: the kind's own values win, as in the dialog. For
+  // "その他" a stored correction is the user's; without one it is a modern
+  // receiver's.
+  if (ApplyFixedReceiverLine(s.Receiver, s.dSec, s.serial)) {
+    s.dSecChosen = false;
+  } else {
+    s.dSecChosen = dSecStored;
+    if (!dSecStored) s.dSec = kOtherReceiverSecond;
+  }
 }
 
 bool StoreSettings(SettingsStore& store, const Settings& s, MessageBoxes& boxes) {
@@ -79,6 +95,10 @@ bool StoreSettings(SettingsStore& store, const Settings& s, MessageBoxes& boxes)
       {"parityType", int32_t{s.serial.parityType}},
       {"stopBits", int32_t{s.serial.stopBits}},
       {"flowCntl", s.serial.flowCntl},
+      {"ComDevice1", s.ComDevice[0]},
+      {"ComDevice2", s.ComDevice[1]},
+      {"ComDevice3", s.ComDevice[2]},
+      {"ComDevice4", s.ComDevice[3]},
   };
   if (store.WriteAll(entries)) {
     boxes.Show("システムにQuorの情報を保存しました");

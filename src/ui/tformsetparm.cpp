@@ -286,8 +286,11 @@ void TFormSetParm::ComboBoxReceiverChange(int item) {
 
 void TFormSetParm::ButtonCommParmClick() {
   Collect();
-  TRs232Setup dialog(app_.settings.serial, this);
-  if (dialog.exec() == QDialog::Accepted) model_.ButtonCommParmDone(dialog.Params());
+  SerialPort& port = app_.platform.serialPort;
+  TRs232Setup dialog(app_.settings.serial,
+                     model_.DeviceChoice(port.ListDevices(), port.DevicePath(model_.ComboBoxPort, {})),
+                     this);
+  if (dialog.exec() == QDialog::Accepted) model_.ButtonCommParmDone(dialog.Params(), dialog.Device());
   Refresh();
 }
 

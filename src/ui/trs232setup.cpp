@@ -1,5 +1,6 @@
 #include "ui/trs232setup.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,8 +23,8 @@ QComboBox* MakeList(QWidget* parent, const char* name, const std::array<const ch
 
 }  // namespace
 
-TRs232Setup::TRs232Setup(const SerialParams& running, QWidget* parent)
-    : QDialog(parent), running_(running) {
+TRs232Setup::TRs232Setup(const SerialParams& running, SerialDeviceChoice devices, QWidget* parent)
+    : QDialog(parent), running_(running), devices_(std::move(devices)) {
   setObjectName("TRs232Setup");
   setWindowTitle(QString::fromUtf8("Quor - 通信条件の設定"));
 
@@ -34,8 +35,15 @@ TRs232Setup::TRs232Setup(const SerialParams& running, QWidget* parent)
   parityComboBox = MakeList(group, "parityComboBox", SerialSetupDialog::kParityItems);
   StopBitsComboBox = MakeList(group, "StopBitsComboBox", SerialSetupDialog::kStopBitsItems);
   FlowCtrlComboBox = MakeList(group, "FlowCtrlComboBox", SerialSetupDialog::kFlowCtrlItems);
+  // Filled when shown: the devices present then.
+  DeviceComboBox = MakeList(group, "DeviceComboBox", std::array<const char*, 0>{});
+  // Stable names can be long: the box keeps a moderate width and its list
+  // opens wide enough for them.
+  DeviceComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  DeviceComboBox->setMinimumContentsLength(28);
   auto* grid = new QGridLayout(group);
   const std::pair<const char*, QComboBox*> rows[] = {
+      {"ﾃﾞﾊﾞｲｽ", DeviceComboBox},
       {"通信速度", BaudRateComboBox}, {"ﾃﾞｰﾀ･ﾋﾞｯﾄ長", DataBitsComboBox},
       {"パリティ", parityComboBox},   {"ｽﾄｯﾌﾟ･ﾋﾞｯﾄ", StopBitsComboBox},
       {"ﾌﾛｰ制御 ", FlowCtrlComboBox}};
@@ -65,7 +73,13 @@ TRs232Setup::TRs232Setup(const SerialParams& running, QWidget* parent)
 
 void TRs232Setup::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  const SerialSetupDialog::Items items = model_.FormShow(running_);
+  const SerialSetupDialog::Items items = model_.FormShow(running_, devices_);
+  DeviceComboBox->clear();
+  for (const std::string& item : model_.DeviceComboBoxItems) {
+    DeviceComboBox->addItem(QString::fromStdString(item));
+  }
+  DeviceComboBox->setCurrentIndex(items.DeviceComboBox);
+  DeviceComboBox->view()->setMinimumWidth(DeviceComboBox->view()->sizeHintForColumn(0) + 24);
   BaudRateComboBox->setCurrentIndex(items.BaudRateComboBox);
   DataBitsComboBox->setCurrentIndex(items.DataBitsComboBox);
   parityComboBox->setCurrentIndex(items.parityComboBox);
@@ -76,6 +90,6 @@ void TRs232Setup::showEvent(QShowEvent* event) {
 void TRs232Setup::OKBtnClick() {
   model_.OKBtnClick({BaudRateComboBox->currentIndex(), DataBitsComboBox->currentIndex(),
                      parityComboBox->currentIndex(), StopBitsComboBox->currentIndex(),
-                     FlowCtrlComboBox->currentIndex()});
+                     FlowCtrlComboBox->currentIndex(), DeviceComboBox->currentIndex()});
   accept();
 }

@@ -6,13 +6,16 @@
 class QComboBox;
 class QPushButton;
 
-// "Quor - 通信条件の設定": the line settings of the COM port, on a copy of
-// the running record; Params() is the copy after "設定".
+// "Quor - 通信条件の設定": the line settings and the device of the COM port,
+// on copies of the running ones; Params() and Device() are the copies after
+// "設定".
 class TRs232Setup : public QDialog {
   Q_OBJECT
  public:
-  TRs232Setup(const SerialParams& running, QWidget* parent = nullptr);
+  explicit TRs232Setup(const SerialParams& running, SerialDeviceChoice devices = {},
+                       QWidget* parent = nullptr);
   const SerialParams& Params() const { return model_.Params(); }
+  const std::string& Device() const { return model_.Device(); }
 
  public slots:
   void OKBtnClick();
@@ -22,8 +25,9 @@ class TRs232Setup : public QDialog {
 
  private:
   const SerialParams& running_;
+  SerialDeviceChoice devices_;
   SerialSetupDialog model_;
   QComboBox *BaudRateComboBox, *DataBitsComboBox, *parityComboBox, *StopBitsComboBox,
-      *FlowCtrlComboBox;
+      *FlowCtrlComboBox, *DeviceComboBox;
   QPushButton *OKBtn, *CancelBtn;
 };

@@ -311,12 +311,30 @@ class FakeSerialPort : public SerialPort {
   OpenResult Open(const SerialLine& line, SerialEventSink& s, std::string& errorText) override {
     ++openCount;
     lastLine = line;
+    openFailure = {};
     if (result != OpenResult::Ok) {
       errorText = "Invalid argument";
+      openFailure = failure;
+      if (openFailure.reason == SerialOpenFailure::Reason::kNone) {
+        openFailure = {SerialOpenFailure::Reason::kOther, DevicePath(line.portIndex, line.device), {}};
+      }
       return result;
     }
     sink = &s;
+    speed = line.baud;
     return OpenResult::Ok;
+  }
+  SerialOpenFailure LastOpenFailure() const override { return openFailure; }
+  bool SetSpeed(uint32_t baud) override {
+    if (!IsOpen() || refuseSpeed) return false;
+    speed = baud;
+    speeds.push_back(baud);
+    return true;
+  }
+  std::vector<SerialDeviceEntry> ListDevices() const override { return devices; }
+  std::string DevicePath(int32_t portIndex, const std::string& chosen) const override {
+    if (portIndex < 0 || portIndex > 3) return {};
+    return chosen.empty() ? "/dev/ttyS" + std::to_string(portIndex) : chosen;
   }
   bool IsOpen() const override { return sink != nullptr; }
   // Records the bytes; the outcome waits until the test completes the write.
@@ -346,8 +364,22 @@ class FakeSerialPort : public SerialPort {
   }
 
   OpenResult result = OpenResult::Ok;
+  // Why an open that `result` fails failed (kNone: an unnamed other reason).
+  SerialOpenFailure failure;
+  SerialOpenFailure openFailure;
   SerialEventSink* sink = nullptr;
   SerialLine lastLine;
+  // The line's speed: the opened one, then each SetSpeed (also kept in
+  // `speeds`); refuseSpeed makes SetSpeed fail.
+  uint32_t speed = 0;
+  std::vector<uint32_t> speeds;
+  bool refuseSpeed = false;
+  // The devices present: a USB receiver by its stable name and as itself,
+  // and one built-in port.
+  std::vector<SerialDeviceEntry> devices = {
+      {"/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00", "usb-u-blox_GNSS_receiver-if00 (ttyACM0)"},
+      {"/dev/ttyACM0", "/dev/ttyACM0"},
+      {"/dev/ttyS0", "/dev/ttyS0"}};
   int openCount = 0, closeCount = 0;
   std::vector<std::vector<uint8_t>> written;
   struct Pending {

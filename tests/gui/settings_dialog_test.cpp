@@ -132,6 +132,55 @@ TEST_F(SettingsDialogWindows, ChangedAndStoredThenLoadedAtTheNextStart) {
   EXPECT_EQ(Find<QLabel>(restarted.form, "LabelJst")->text(), "LST");
 }
 
+// A USB receiver on "ﾎﾟｰﾄ2" at 115.2k, chosen in the windows: the device
+// list shows the port's default and the devices present, the speed list
+// 115.2k in its place, and the choice is stored and loaded again. A new
+// "その他" gets +1 as its second correction.
+TEST_F(SettingsDialogWindows, AUsbReceiverIsChosenInTheWindowAndStored) {
+  const std::string usb = "/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00";
+  {
+    Run run(fake, path);
+    bool acted = false;
+    WhenShown<TFormSetParm>(&run.form, [&](TFormSetParm& d) {
+      QTest::keyClick(Find<QComboBox>(d, "ComboBoxPort"), Qt::Key_Down);       // ﾎﾟｰﾄ2
+      QTest::keyClick(Find<QComboBox>(d, "ComboBoxReceiver"), Qt::Key_End);    // その他
+      EXPECT_EQ(Find<QLineEdit>(d, "EditdSec")->text(), "+1");
+      WhenShown<TRs232Setup>(&d, [&](TRs232Setup& s) {
+        acted = true;
+        auto* devices = Find<QComboBox>(s, "DeviceComboBox");
+        QStringList items;
+        for (int i = 0; i < devices->count(); ++i) items << devices->itemText(i);
+        EXPECT_EQ(items, (QStringList{"標準 (/dev/ttyS1)", "usb-u-blox_GNSS_receiver-if00 (ttyACM0)",
+                                      "/dev/ttyACM0", "/dev/ttyS0"}));
+        EXPECT_EQ(devices->currentIndex(), 0);
+        devices->setCurrentIndex(1);
+        auto* speeds = Find<QComboBox>(s, "BaudRateComboBox");
+        EXPECT_EQ(speeds->count(), 15);
+        speeds->setCurrentIndex(speeds->findText("115.2k"));
+        EXPECT_EQ(speeds->itemText(speeds->currentIndex() + 1), "128k");
+        Click(s, "OKBtn");
+      });
+      Click(d, "ButtonCommParm");
+      Click(d, "CheckBoxAddregistory");
+      Click(d, "ButtonSet");
+    });
+    Click(run.form, "ButtonParmSet");
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(run.app.settings.Port, 1);
+    EXPECT_EQ(run.app.settings.ComDevice[1], usb);
+    EXPECT_EQ(run.app.settings.serial.boudRate, 14);
+    EXPECT_EQ(run.app.settings.dSec, 1);
+    QSettings conf(path, QSettings::IniFormat);
+    EXPECT_EQ(conf.value("ComDevice2").toString().toStdString(), usb);
+    EXPECT_EQ(conf.value("ComDevice1").toString(), "");
+    EXPECT_EQ(conf.value("boudRate").toInt(), 14);
+  }
+  Run restarted(fake, path);
+  EXPECT_EQ(restarted.app.settings.ComDevice[1], usb);
+  EXPECT_EQ(restarted.app.settings.serial.boudRate, 14);
+  EXPECT_EQ(restarted.app.settings.dSec, 1);
+}
+
 TEST_F(SettingsDialogWindows, AFailedStoreKeepsTheDialogOpenAndACancelAppliesNothing) {
   ASSERT_TRUE(QDir().mkpath(path));  // a directory where the file would go
   Run run(fake, path);

@@ -1,5 +1,8 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <time.h>
@@ -29,6 +32,7 @@
 #include "platform/linux/serial_line_settings.h"
 #include "platform/linux/serial_line_speed.h"
 #include "platform/linux/serial_modem_line_waiter.h"
+#include "platform/linux/serial_open_failure.h"
 #include "platform/linux/serial_port_linux.h"
 
 using namespace std::chrono_literals;
@@ -295,17 +299,171 @@ class SerialTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SerialTest, DevicePathComesFromEnvironmentOrDefault) {
+TEST_F(SerialTest, DevicePathComesFromEnvironmentOrChoiceOrDefault) {
   setenv("QUOR_COM1", "/dev/ttyUSB0", 1);
   EXPECT_EQ(SerialDevicePath(0), "/dev/ttyUSB0");
+  EXPECT_EQ(SerialDevicePath(0, "/dev/ttyACM0"), "/dev/ttyUSB0");  // the environment wins
   EXPECT_EQ(SerialDevicePath(2), pty.slavePath);
   setenv("QUOR_COM4", "", 1);
   EXPECT_EQ(SerialDevicePath(3), "/dev/ttyS3");  // only the name; nothing is opened
   unsetenv("QUOR_COM4");
   EXPECT_EQ(SerialDevicePath(3), "/dev/ttyS3");
+  EXPECT_EQ(SerialDevicePath(3, "/dev/serial/by-id/usb-x-if00"), "/dev/serial/by-id/usb-x-if00");
+  LinuxSerialPort port(counter, clock, poster);
+  EXPECT_EQ(port.DevicePath(3, "/dev/ttyACM1"), "/dev/ttyACM1");
   setenv("QUOR_COM4", "/nonexistent/quor-com4", 1);
   EXPECT_EQ(SerialDevicePath(-1), "");
-  EXPECT_EQ(SerialDevicePath(4), "");
+  EXPECT_EQ(SerialDevicePath(4, "/dev/ttyACM1"), "");
+}
+
+// A failed open tells the device and why: missing, held by another port
+// (the lock, or TIOCEXCL for another user), or not allowed (shown only
+// when not root: root may open any file). The chosen device is the one
+// opened.
+TEST_F(SerialTest, OpenFailuresNameTheDeviceAndTheReason) {
+  using R = SerialOpenFailure::Reason;
+  LinuxSerialPort first(counter, clock, poster);
+  LinuxSerialPort second(counter, clock, poster);
+  EXPECT_EQ(second.Open(Com(1), sink, errorText), SerialPort::OpenResult::OpenFailed);
+  EXPECT_EQ(second.LastOpenFailure(), (SerialOpenFailure{R::kNoDevice, "/nonexistent/quor-com2", ""}));
+  // From here on COM2 opens the device chosen for it, never /dev/ttyS1.
+  unsetenv("QUOR_COM2");
+  SerialLine chosen = Com(1);
+  chosen.device = "/nonexistent/ttyUSB0";
+  EXPECT_EQ(second.Open(chosen, sink, errorText), SerialPort::OpenResult::OpenFailed);
+  EXPECT_EQ(second.LastOpenFailure(), (SerialOpenFailure{R::kNoDevice, "/nonexistent/ttyUSB0", ""}));
+  EXPECT_EQ(errorText, std::strerror(ENOENT));
+
+  ASSERT_EQ(first.Open(Com(2), sink, errorText), SerialPort::OpenResult::Ok) << errorText;
+  EXPECT_EQ(first.LastOpenFailure().reason, R::kNone);
+  EXPECT_EQ(second.Open(Com(2), sink, errorText), SerialPort::OpenResult::OpenFailed);
+  EXPECT_EQ(second.LastOpenFailure(), (SerialOpenFailure{R::kInUse, pty.slavePath, ""}));
+  chosen.device = pty.slavePath;  // the same device chosen for another port
+  EXPECT_EQ(second.Open(chosen, sink, errorText), SerialPort::OpenResult::OpenFailed);
+  EXPECT_EQ(second.LastOpenFailure().reason, R::kInUse);
+  first.Close();
+  ASSERT_EQ(second.Open(chosen, sink, errorText), SerialPort::OpenResult::Ok) << errorText;
+  EXPECT_EQ(second.LastOpenFailure().reason, R::kNone);
+  second.Close();
+
+}
+
+// A device the user may not use: told with the group that may. Root may
+// open anything, so as root the open is tried by a child that has become
+// "nobody".
+TEST_F(SerialTest, ADeviceWithoutAccessIsToldWithTheGroupToJoin) {
+  const bool root = geteuid() == 0;
+  const group* dialout = getgrnam("dialout");
+  if (root && dialout == nullptr) GTEST_SKIP() << "no dialout group to give the device";
+  const gid_t gid = root ? dialout->gr_gid : getegid();
+  const group* g = getgrgid(gid);
+  if (gid == 0 || g == nullptr) GTEST_SKIP() << "no group other than root's to give the device";
+  const std::string groupName = g->gr_name;
+
+  char dir[] = "/tmp/quor-open.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  chmod(dir, 0755);
+  const std::string device = std::string(dir) + "/ttyUSB0";
+  close(open(device.c_str(), O_CREAT | O_WRONLY, 0600));
+  ASSERT_EQ(chown(device.c_str(), static_cast<uid_t>(-1), gid), 0);
+  chmod(device.c_str(), 0060);  // the group only: neither the owner nor others
+  unsetenv("QUOR_COM2");
+  SerialLine line = Com(1);
+  line.device = device;
+
+  SerialOpenFailure failure;
+  if (!root) {
+    LinuxSerialPort port(counter, clock, poster);
+    EXPECT_EQ(port.Open(line, sink, errorText), SerialPort::OpenResult::OpenFailed);
+    failure = port.LastOpenFailure();
+  } else {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      LinuxSerialPort port(counter, clock, poster);
+      std::string text;
+      const bool failed = port.Open(line, sink, text) == SerialPort::OpenResult::OpenFailed;
+      const SerialOpenFailure f = port.LastOpenFailure();
+      const std::string out = std::to_string(static_cast<int>(f.reason)) + " " + f.group;
+      (void)!write(fds[1], out.data(), out.size());
+      _exit(failed ? 0 : 1);
+    }
+    close(fds[1]);
+    char buffer[256] = {};
+    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_GT(n, 0);
+    const std::string got(buffer, static_cast<size_t>(n));
+    failure.reason = static_cast<SerialOpenFailure::Reason>(std::stoi(got));
+    failure.group = got.substr(got.find(' ') + 1);
+    failure.device = device;
+  }
+  EXPECT_EQ(failure, (SerialOpenFailure{SerialOpenFailure::Reason::kNoAccess, device, groupName}));
+  unlink(device.c_str());
+  rmdir(dir);
+}
+
+// Whom to ask for access: the device's group, when its members may read
+// and write it and it is not root's own group.
+TEST(SerialOpenFailure, NoAccessNamesAGroupThatMayUseTheDevice) {
+  using R = SerialOpenFailure::Reason;
+  char dir[] = "/tmp/quor-group.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string device = std::string(dir) + "/ttyUSB0";
+  close(open(device.c_str(), O_CREAT | O_WRONLY, 0600));
+  // A group of this user's to give the file: as root, dialout as on Debian.
+  const group* dialout = getgrnam("dialout");
+  const gid_t gid = geteuid() == 0 ? (dialout ? dialout->gr_gid : 0) : getegid();
+  const std::string name = gid != 0 && getgrgid(gid) ? getgrgid(gid)->gr_name : "";
+  ASSERT_EQ(chown(device.c_str(), static_cast<uid_t>(-1), gid), 0);
+
+  const struct {
+    mode_t mode;
+    bool named;
+  } cases[] = {{0660, true}, {0060, true}, {0640, false}, {0600, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    chmod(device.c_str(), c.mode);
+    const SerialOpenFailure f = DescribeOpenFailure(device, EACCES);
+    EXPECT_EQ(f.reason, R::kNoAccess);
+    EXPECT_EQ(f.device, device);
+    EXPECT_EQ(f.group, c.named ? name : "");
+  }
+  EXPECT_EQ(DescribeOpenFailure(device, EPERM).reason, R::kNoAccess);
+  EXPECT_EQ(DescribeOpenFailure(device, EBUSY).reason, R::kInUse);
+  EXPECT_EQ(DescribeOpenFailure(device, EWOULDBLOCK).reason, R::kInUse);
+  EXPECT_EQ(DescribeOpenFailure(device, ENXIO).reason, R::kNoDevice);
+  EXPECT_EQ(DescribeOpenFailure(device, EIO).reason, R::kNoDevice);
+  EXPECT_EQ(DescribeOpenFailure(device, EMFILE).reason, R::kOther);
+  unlink(device.c_str());
+  rmdir(dir);
+  if (name.empty()) GTEST_SKIP() << "no group other than root's to give the file";
+}
+
+// The hunt sets the speed of the open line; a pseudo-terminal takes it and
+// carries the bytes on as before.
+TEST_F(SerialTest, SetSpeedChangesTheOpenLineAndBytesStillArrive) {
+  LinuxSerialPort port(counter, clock, poster);
+  EXPECT_FALSE(port.SetSpeed(9600));  // not open
+  ASSERT_EQ(port.Open(Com(2), sink, errorText), SerialPort::OpenResult::Ok) << errorText;
+  for (uint32_t baud : {9600u, 115200u}) {
+    EXPECT_TRUE(port.SetSpeed(baud));
+    uint32_t in = 0, out = 0;
+    ASSERT_TRUE(GetSerialLineSpeed(pty.master, in, out));  // the master reads the slave's line
+    EXPECT_EQ(in, baud);
+    EXPECT_EQ(out, baud);
+  }
+  EXPECT_FALSE(port.SetSpeed(0));
+  pty.Send("$GPGSV,1,1,00*79\r\n");
+  ASSERT_TRUE(poster.RunUntil([&] { return sink.bytes.size() >= 18; }));
+  EXPECT_EQ(sink.bytes, "$GPGSV,1,1,00*79\r\n");
 }
 
 TEST(SerialLineSettings, LineMapsToTermiosFlags) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "fakes/fake_platform.h"
+#include "settings/fixed_receiver_line.h"
 #include "settings/settings_persistence.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(StoreFile, HandEditedFileWithBadValuesLoadsDefaults) {
   LoadSettings(store, s);
   EXPECT_EQ(s.Port, 0);
   EXPECT_EQ(s.Receiver, kOtherReceiver);
-  EXPECT_EQ(s.dSec, 2);
+  EXPECT_EQ(s.dSec, kOtherReceiverSecond);  // no usable one: "その他" takes its own
   EXPECT_EQ(s.TimeZone, -5);       // the good value is taken
   EXPECT_EQ(s.ServerIpAddr, "");   // a list is not text
   EXPECT_EQ(s.serial.boudRate, 5);

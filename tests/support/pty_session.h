@@ -29,13 +29,14 @@
 // they came.
 class PtySession {
  public:
-  PtySession(const char* receiver, const char* conf) {
+  // `simArgs`: more of gpssim's options (e.g. "--baud", "9600").
+  PtySession(const char* receiver, const char* conf, const QStringList& simArgs = {}) {
     EXPECT_TRUE(dir_.isValid());
     const QString link = dir_.filePath("gps0");
     sim_.setReadChannel(QProcess::StandardError);
     QObject::connect(&sim_, &QProcess::readyReadStandardError, [this] { TakeSimLines(); });
-    sim_.start(QUOR_GPSSIM, {"--receiver", receiver, "--link", link, "--seconds", "120",
-                             "--verbose"});
+    sim_.start(QUOR_GPSSIM, QStringList{"--receiver", receiver, "--link", link, "--seconds", "120",
+                                        "--verbose"} + simArgs);
     EXPECT_TRUE(sim_.waitForStarted(5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(link); }, 5000));
 

@@ -38,7 +38,7 @@ TEST_F(Connection, ReceiverConnectAndDisconnect) {
   EXPECT_TRUE(app.TestDialog()->Exists);
   EXPECT_TRUE((app.Receiver() != nullptr));
   EXPECT_TRUE(fake.serial.lastLine == (SerialLine{0, 4800, 8, SerialParity::None, SerialStopBits::One,
-                                                SerialFlowControl::None}));
+                                                SerialFlowControl::None, ""}));
   EXPECT_EQ(app.network.schedule.NextNtpMinute, 0);  // minute 57 -> 0
   // Until the first edge, the served time is the PC's.
   EXPECT_EQ(NtpTimestampDecode(app.edgeReference.EdgeNtpTime, fake.time.Now()), std::floor(fake.time.Now()));
@@ -88,24 +88,80 @@ TEST_F(Connection, NextNetworkMinute) {
 
 TEST_F(Connection, PortFailuresStayConnectedUntilTheUserDisconnects) {
   fake.serial.result = SerialPort::OpenResult::OpenFailed;
+  fake.serial.failure = {SerialOpenFailure::Reason::kNoDevice, "/dev/ttyS0", ""};
+  const std::string failed = "接続に失敗!!(/dev/ttyS0がありません)";
   ButtonConnectClick(app);
   EXPECT_TRUE(app.Connected());
-  EXPECT_EQ(app.view.StatusBar, "接続に失敗!!");
+  EXPECT_EQ(app.view.StatusBar, failed);
   EXPECT_TRUE(fake.boxes.systemErrors.empty());
+  EXPECT_TRUE(fake.serial.speeds.empty());
   // The tick reports the silence after 101 ticks, and again 101 later.
   for (int i = 0; i < 100; ++i) TickProc(app);
-  EXPECT_EQ(app.view.StatusBar, "接続に失敗!!");
+  EXPECT_EQ(app.view.StatusBar, failed);
   TickProc(app);
   EXPECT_EQ(app.view.StatusBar, "12:57:10  受信できません!!");
+  EXPECT_TRUE(fake.serial.speeds.empty());  // no port, no speeds to try
   ButtonConnectClick(app);
   EXPECT_FALSE(app.Connected());
 
   fake.serial.result = SerialPort::OpenResult::ConfigureFailed;
+  fake.serial.failure = {};
   ButtonConnectClick(app);
   EXPECT_EQ(fake.boxes.systemErrors, std::vector<std::string>{"Invalid argument"});
-  EXPECT_EQ(app.view.StatusBar, "接続に失敗!!");
+  EXPECT_EQ(app.view.StatusBar, "接続に失敗!!(/dev/ttyS0: Invalid argument)");
   ButtonConnectClick(app);
   EXPECT_EQ(app.view.StatusBar, "オフライン、ＰＣの時刻を表示中");
+}
+
+// A failed open names the device and why in the status bar, and the log
+// line adds what to do.
+TEST_F(Connection, OpenFailuresSayWhyAndWhatToDo) {
+  using R = SerialOpenFailure::Reason;
+  const struct {
+    SerialOpenFailure failure;
+    const char* status;
+    const char* log;
+  } cases[] = {
+      {{R::kNoDevice, "/dev/ttyUSB0", ""},
+       "接続に失敗!!(/dev/ttyUSB0がありません)",
+       "接続に失敗!!(/dev/ttyUSB0がありません) 受信機のつなぎ方と、通信条件のﾃﾞﾊﾞｲｽを確かめて下さい"},
+      {{R::kNoAccess, "/dev/ttyUSB0", "dialout"},
+       "接続に失敗!!(/dev/ttyUSB0を使う権限がありません)",
+       "接続に失敗!!(/dev/ttyUSB0を使う権限がありません) ユーザをdialoutグループに加えて下さい: "
+       "sudo usermod -aG dialout $USER (ログインし直すと有効になります)"},
+      {{R::kNoAccess, "/dev/ttyS1", ""},
+       "接続に失敗!!(/dev/ttyS1を使う権限がありません)",
+       "接続に失敗!!(/dev/ttyS1を使う権限がありません) ﾃﾞﾊﾞｲｽの権限を確かめて下さい"},
+      {{R::kInUse, "/dev/ttyACM0", ""},
+       "接続に失敗!!(/dev/ttyACM0は他のプログラムが使用中です)",
+       "接続に失敗!!(/dev/ttyACM0は他のプログラムが使用中です) "
+       "そのプログラムを終えるか、通信条件で別のﾃﾞﾊﾞｲｽを選んで下さい"},
+      {{R::kOther, "/dev/ttyS2", ""},
+       "接続に失敗!!(/dev/ttyS2: Invalid argument)", "接続に失敗!!(/dev/ttyS2: Invalid argument)"},
+      {{R::kOther, "", ""}, "接続に失敗!!", "接続に失敗!!"},  // no device for the port
+  };
+  fake.serial.result = SerialPort::OpenResult::OpenFailed;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    fake.serial.failure = c.failure;
+    ButtonConnectClick(app);
+    EXPECT_EQ(app.view.StatusBar, c.status);
+    EXPECT_EQ(app.log.MemoLog().back(), std::string("12:57:10  ") + c.log);
+    ButtonConnectClick(app);
+  }
+}
+
+// The device chosen for the port is the one opened; the other ports keep
+// their own.
+TEST_F(Connection, TheChosenDeviceOfThePortIsOpened) {
+  app.settings.ComDevice = {"", "/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00", "", ""};
+  ButtonConnectClick(app);
+  EXPECT_EQ(fake.serial.lastLine.device, "");
+  ButtonConnectClick(app);
+  app.settings.Port = 1;
+  ButtonConnectClick(app);
+  EXPECT_EQ(fake.serial.lastLine.portIndex, 1);
+  EXPECT_EQ(fake.serial.lastLine.device, "/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00");
 }
 
 TEST_F(Connection, NetworkServerAddressIsChecked) {

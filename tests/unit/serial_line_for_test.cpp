@@ -2,21 +2,27 @@
 
 #include <climits>
 #include <cstdint>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
 TEST(SerialLineFor, BaudTableWithDefaultOutsideIt) {
-  const uint32_t expected[] = {110,   300,   600,   1200,  2400,   4800,  9600,
-                               14400, 19200, 38400, 56000, 128000, 256000};
+  // The first thirteen keep the meaning stored files give them; the speeds
+  // added later follow.
+  const uint32_t expected[] = {110,   300,   600,   1200,   2400,   4800,  9600,  14400,
+                               19200, 38400, 56000, 128000, 256000, 57600, 115200};
+  static_assert(std::size(expected) == SerialParams::kBaudIndexCount);
   SerialParams p;
-  for (int32_t i = 0; i < 13; ++i) {
+  for (int32_t i = 0; i < SerialParams::kBaudIndexCount; ++i) {
     p.boudRate = i;
     EXPECT_EQ(SerialLineFor(p, 0).baud, expected[i]) << i;
+    EXPECT_EQ(BaudIndexOf(expected[i]), i);
   }
-  for (int32_t i : {-1, 13, INT32_MIN, INT32_MAX}) {
+  for (int32_t i : {-1, 15, INT32_MIN, INT32_MAX}) {
     p.boudRate = i;
     EXPECT_EQ(SerialLineFor(p, 0).baud, 4800u) << i;
   }
+  EXPECT_EQ(BaudIndexOf(230400), -1);
 }
 
 TEST(SerialLineFor, IndexesMapToLineWithDefaultOutsideTheirLists) {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 
@@ -118,20 +120,70 @@ TEST(SettingsDialogModel, FixedReceiverKindsSetTheLineAtOnceAndTheSecondCorrecti
   }
 }
 
-TEST(SettingsDialogModel, OtherReceiverKeepsTheValuesAndMakesThemEditable) {
+TEST(SettingsDialogModel, OtherReceiverKeepsTheLineAndMakesItAndTheSecondEditable) {
   Settings s;
   s.Receiver = kJupiter;
   s.serial = SerialParams{1, 6, 1, 2, 2, 1};
   SettingsDialog d(s, "");
   d.FormShow();
   d.ComboBoxReceiverChange(kOtherReceiver);
-  EXPECT_EQ(d.dSec, 2);
   EXPECT_EQ(s.serial, (SerialParams{1, 6, 1, 2, 2, 1}));
   EXPECT_TRUE(d.EditdSecEnabled);
   EXPECT_TRUE(d.CSpinButtondSecEnabled);
   EXPECT_TRUE(d.ButtonCommParmEnabled);
-  d.CSpinButtondSecDownClick();
-  EXPECT_EQ(d.EditdSec, "+1");
+}
+
+// "その他" takes a modern receiver's +1 unless the user has a second
+// correction of their own: stored for "その他", or set with the spin. Only
+// a correction of the user's own is marked chosen.
+TEST(SettingsDialogModel, OtherReceiverTakesPlusOneUnlessTheUserChoseTheSecond) {
+  {  // a new user: Jupiter's +2 shown, "その他" chosen
+    Settings s;
+    SettingsDialog d(s, "");
+    d.FormShow();
+    EXPECT_EQ(d.EditdSec, "+2");
+    d.ComboBoxReceiver = kOtherReceiver;  // the form writes the item before the change
+    d.ComboBoxReceiverChange(kOtherReceiver);
+    EXPECT_EQ(d.dSec, 1);
+    EXPECT_EQ(d.EditdSec, "+1");
+    EXPECT_EQ(d.Chosen().dSec, 1);
+    EXPECT_FALSE(d.Chosen().dSecChosen);
+    // The user then sets it: theirs, also through a fixed kind and back.
+    d.CSpinButtondSecDownClick();
+    EXPECT_EQ(d.EditdSec, "+0");
+    EXPECT_TRUE(d.Chosen().dSecChosen);
+    d.ComboBoxReceiverChange(kGarminStd);
+    EXPECT_EQ(d.EditdSec, "+1");
+    EXPECT_FALSE(d.Chosen().dSecChosen);
+    d.ComboBoxReceiverChange(kOtherReceiver);
+    EXPECT_EQ(d.EditdSec, "+0");
+    EXPECT_EQ(d.Chosen().dSec, 0);
+    EXPECT_TRUE(d.Chosen().dSecChosen);
+  }
+  {  // "その他" with the user's own stored: kept, also when chosen again
+    Settings s;
+    s.Receiver = kOtherReceiver;
+    s.dSec = -3;
+    s.dSecChosen = true;
+    SettingsDialog d(s, "");
+    d.FormShow();
+    d.ComboBoxReceiverChange(kOtherReceiver);
+    EXPECT_EQ(d.EditdSec, "-3");
+    d.ComboBoxReceiverChange(kJupiter);
+    d.ComboBoxReceiverChange(kOtherReceiver);
+    EXPECT_EQ(d.EditdSec, "-3");
+    EXPECT_TRUE(d.Chosen().dSecChosen);
+  }
+  {  // "その他" whose correction is not the user's: shown as it is
+    Settings s;
+    s.Receiver = kOtherReceiver;
+    s.dSec = 1;
+    SettingsDialog d(s, "");
+    d.FormShow();
+    d.ComboBoxReceiverChange(kOtherReceiver);
+    EXPECT_EQ(d.EditdSec, "+1");
+    EXPECT_FALSE(d.Chosen().dSecChosen);
+  }
 }
 
 TEST(SettingsDialogModel, SpinsStopAtTheirEnds) {
@@ -286,21 +338,94 @@ TEST(SerialSetupDialogModel, EditsACopyAndHandsItBackWhole) {
   s.serial = SerialParams{3, 5, 1, 0, 0, 2};
   SettingsDialog d(s, "");
   d.FormShow();
+  d.ComboBoxPortChange(2);
 
   SerialSetupDialog unchanged;
   const SerialSetupDialog::Items shown = unchanged.FormShow(s.serial);
   EXPECT_EQ(shown.BaudRateComboBox, 5);
   EXPECT_EQ(shown.FlowCtrlComboBox, 2);
+  EXPECT_EQ(shown.DeviceComboBox, 0);
   unchanged.OKBtnClick(shown);
   EXPECT_EQ(unchanged.Params(), s.serial);
+  EXPECT_EQ(unchanged.Device(), "");
 
   SerialSetupDialog serial;
   serial.FormShow(s.serial);
-  serial.OKBtnClick({6, 0, 2, 2, 1});  // 9600, 7 bits, odd, 2 stop bits, Xon/Xoff
+  serial.OKBtnClick({6, 0, 2, 2, 1, 0});  // 9600, 7 bits, odd, 2 stop bits, Xon/Xoff
   EXPECT_EQ(s.serial, (SerialParams{3, 5, 1, 0, 0, 2}));  // a copy until handed back
-  d.ButtonCommParmDone(serial.Params());
+  d.ButtonCommParmDone(serial.Params(), "/dev/ttyUSB0");
   EXPECT_EQ(s.serial, (SerialParams{3, 6, 0, 2, 2, 1}));
+  // The device is the port's chosen in the settings dialog ("ﾎﾟｰﾄ3").
+  EXPECT_EQ(s.ComDevice, (std::array<std::string, 4>{"", "", "/dev/ttyUSB0", ""}));
   EXPECT_EQ(SerialSetupDialog::kBaudRateItems[6], std::string("9600"));
+}
+
+// The speed list runs in speed order; each row stands for its stored index,
+// so 57.6k and 115.2k (stored as 13 and 14) sit between 56k and 128k.
+TEST(SerialSetupDialogModel, SpeedRowsAreInSpeedOrderAndMapToTheStoredIndexes) {
+  const struct {
+    int row;
+    const char* text;
+    int32_t index;
+  } rows[] = {{5, "4800", 5},     {10, "56k", 10},  {11, "57.6k", 13},
+              {12, "115.2k", 14}, {13, "128k", 11}, {14, "256k", 12}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(std::string(SerialSetupDialog::kBaudRateItems[r.row]), r.text);
+    SerialParams p;
+    p.boudRate = r.index;
+    SerialSetupDialog dialog;
+    SerialSetupDialog::Items items = dialog.FormShow(p);
+    EXPECT_EQ(items.BaudRateComboBox, r.row);
+    items.BaudRateComboBox = 0;
+    dialog.OKBtnClick(items);
+    EXPECT_EQ(dialog.Params().boudRate, 0);
+    items.BaudRateComboBox = r.row;
+    dialog.OKBtnClick(items);
+    EXPECT_EQ(dialog.Params().boudRate, r.index);
+  }
+  // Every stored index has exactly one row.
+  std::vector<int32_t> indexes(SerialSetupDialog::kBaudRateIndexes.begin(),
+                               SerialSetupDialog::kBaudRateIndexes.end());
+  std::sort(indexes.begin(), indexes.end());
+  for (int32_t i = 0; i < SerialParams::kBaudIndexCount; ++i) EXPECT_EQ(indexes[i], i);
+}
+
+// The device list: the port's default, the devices present, and a chosen
+// device that is not present (unplugged) kept at the end, so "設定" without
+// a change keeps it.
+TEST(SerialSetupDialogModel, DeviceListOffersTheDefaultThePresentAndKeepsAnAbsentChoice) {
+  const std::vector<SerialDeviceEntry> present = {
+      {"/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00", "usb-u-blox_GNSS_receiver-if00 (ttyACM0)"},
+      {"/dev/ttyACM0", "/dev/ttyACM0"}};
+  SerialParams p;
+  {
+    SerialSetupDialog dialog;
+    SerialSetupDialog::Items items = dialog.FormShow(p, {"", "/dev/ttyS1", present});
+    EXPECT_EQ(dialog.DeviceComboBoxItems,
+              (std::vector<std::string>{"標準 (/dev/ttyS1)", "usb-u-blox_GNSS_receiver-if00 (ttyACM0)",
+                                        "/dev/ttyACM0"}));
+    EXPECT_EQ(items.DeviceComboBox, 0);
+    items.DeviceComboBox = 1;
+    dialog.OKBtnClick(items);
+    EXPECT_EQ(dialog.Device(), "/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00");
+  }
+  {
+    SerialSetupDialog dialog;
+    SerialSetupDialog::Items items = dialog.FormShow(p, {"/dev/ttyACM0", "/dev/ttyS0", present});
+    EXPECT_EQ(items.DeviceComboBox, 2);
+    items.DeviceComboBox = 0;  // back to the default
+    dialog.OKBtnClick(items);
+    EXPECT_EQ(dialog.Device(), "");
+  }
+  {
+    SerialSetupDialog dialog;
+    const SerialSetupDialog::Items items = dialog.FormShow(p, {"/dev/ttyUSB3", "/dev/ttyS0", present});
+    EXPECT_EQ(dialog.DeviceComboBoxItems.back(), "/dev/ttyUSB3 (見つかりません)");
+    EXPECT_EQ(items.DeviceComboBox, 3);
+    dialog.OKBtnClick(items);
+    EXPECT_EQ(dialog.Device(), "/dev/ttyUSB3");
+  }
 }
 
 // The main window with the dialog opened over it.
@@ -410,6 +535,22 @@ TEST_F(ApplyingSettings, KeySettingsAreCheckedAndTheKeyFileRead) {
   EXPECT_NE(app.log.MemoLog().back().find("所有者以外も開けるため使いません"), std::string::npos);
   std::remove(path.c_str());
   rmdir(dir);
+}
+
+// A new user choosing "その他" and saving: +1 applied and stored; the
+// correction is the user's own only once they set it.
+TEST_F(ApplyingSettings, OtherReceiverForANewUserGetsPlusOneAndItsChoiceIsMarked) {
+  ASSERT_TRUE(SetThrough([](SettingsDialog& d) {
+    d.ComboBoxReceiverChange(kOtherReceiver);
+    d.CheckBoxAddregistory = true;
+  }));
+  EXPECT_EQ(app.settings.Receiver, kOtherReceiver);
+  EXPECT_EQ(app.settings.dSec, 1);
+  EXPECT_FALSE(app.settings.dSecChosen);
+  EXPECT_EQ(std::get<int32_t>(fake.store.values["dSec"]), 1);
+  ASSERT_TRUE(SetThrough([](SettingsDialog& d) { d.CSpinButtondSecUpClick(); }));
+  EXPECT_EQ(app.settings.dSec, 2);
+  EXPECT_TRUE(app.settings.dSecChosen);
 }
 
 TEST_F(ApplyingSettings, AStoredSecondCorrectionOfAFixedKindIsReplaced) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <string>
+
+#include "settings/fixed_receiver_line.h"
+
 #include "fakes/fake_platform.h"
 
 namespace {
@@ -14,6 +20,7 @@ TEST(SettingsPersistence, FirstStartGivesEveryDefault) {
   EXPECT_EQ(s.dSSS, 3);
   EXPECT_EQ(s.Receiver, 0);
   EXPECT_EQ(s.dSec, 2);
+  EXPECT_FALSE(s.dSecChosen);
   EXPECT_EQ(s.TimeZone, 9);
   EXPECT_EQ(s.NtpIntv, 10);
   EXPECT_EQ(s.SyncParm, 0);
@@ -25,6 +32,7 @@ TEST(SettingsPersistence, FirstStartGivesEveryDefault) {
   EXPECT_EQ(s.FreqAdjust, 1);
   EXPECT_EQ(s.ServerIpAddr, "");
   EXPECT_EQ(s.serial, (SerialParams{0, 5, 1, 0, 0, 2}));
+  EXPECT_EQ(s.ComDevice, (std::array<std::string, 4>{}));
 }
 
 TEST(SettingsPersistence, StoreThenLoadGivesEveryValueBack) {
@@ -39,15 +47,17 @@ TEST(SettingsPersistence, StoreThenLoadGivesEveryValueBack) {
   s.ServerIpAddr = " ntp.example.jp  ";
   s.KeyFile = "/etc/quor/ntp.keys";
   s.ServerKey = 2147483647;
-  s.serial = SerialParams{0, 12, 0, 4, 2, 1};
+  s.serial = SerialParams{0, 14, 0, 4, 2, 1};  // 115.2k, the last speed
+  s.ComDevice = {"/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00", "", "/dev/ttyUSB1", ""};
   StoreSettings(store, s, boxes);
   ASSERT_EQ(boxes.shown, std::vector<std::string>{"システムにQuorの情報を保存しました"});
-  EXPECT_EQ(store.values.size(), 26u);
+  EXPECT_EQ(store.values.size(), 30u);
 
   Settings loaded;
   LoadSettings(store, loaded);
   EXPECT_EQ(loaded.Port, 3); EXPECT_EQ(loaded.dSSS, 7); EXPECT_EQ(loaded.Receiver, 4);
   EXPECT_EQ(loaded.dSec, -9); EXPECT_EQ(loaded.TimeZone, -13); EXPECT_EQ(loaded.NtpIntv, 60);
+  EXPECT_TRUE(loaded.dSecChosen);
   EXPECT_EQ(loaded.SyncParm, -3); EXPECT_EQ(loaded.AutoAdjust, 0); EXPECT_EQ(loaded.BaseMesg, 1);
   EXPECT_EQ(loaded.BeepCond, 0); EXPECT_EQ(loaded.LanOpt, 0); EXPECT_EQ(loaded.IsLogOut, 1);
   EXPECT_EQ(loaded.ServeLocalClock, 1);
@@ -57,7 +67,8 @@ TEST(SettingsPersistence, StoreThenLoadGivesEveryValueBack) {
   EXPECT_EQ(loaded.ServerIpAddr, " ntp.example.jp  ");
   EXPECT_EQ(loaded.KeyFile, "/etc/quor/ntp.keys");
   EXPECT_EQ(loaded.ServerKey, 2147483647);
-  EXPECT_EQ(loaded.serial, (SerialParams{0, 12, 0, 4, 2, 1}));
+  EXPECT_EQ(loaded.serial, (SerialParams{0, 14, 0, 4, 2, 1}));
+  EXPECT_EQ(loaded.ComDevice, s.ComDevice);
 }
 
 TEST(SettingsPersistence, DeleteTwiceGivesTheSecondMessage) {
@@ -88,12 +99,15 @@ TEST(SettingsPersistence, BadStoredValuesKeepTheirDefaults) {
       /* flowCntl missing */
       {"ServerKey", -1},      {"KeyFile", std::string(5000, '/')},
       {"LanAccess", 3},       {"NtpAllow", 7},       {"LogRequests", 2},
-      {"LogKeepDays", 0},
+      {"LogKeepDays", 0},     {"ComDevice1", 5},
+      {"ComDevice2", std::string(5000, '/')},  // too long: a cut path would name another
   };
   Settings s;
   s.Receiver = kOtherReceiver;  // a kind that fixes no line, so the line read is what is seen
   LoadSettings(store, s);
-  EXPECT_EQ(s.Port, 0); EXPECT_EQ(s.dSSS, 3); EXPECT_EQ(s.Receiver, kOtherReceiver); EXPECT_EQ(s.dSec, 2);
+  EXPECT_EQ(s.Port, 0); EXPECT_EQ(s.dSSS, 3); EXPECT_EQ(s.Receiver, kOtherReceiver);
+  // An unusable second correction is no correction: "その他" takes its own.
+  EXPECT_EQ(s.dSec, kOtherReceiverSecond); EXPECT_FALSE(s.dSecChosen);
   EXPECT_EQ(s.TimeZone, 9); EXPECT_EQ(s.NtpIntv, 10); EXPECT_EQ(s.SyncParm, 0);
   EXPECT_EQ(s.AutoAdjust, 1); EXPECT_EQ(s.BaseMesg, 0); EXPECT_EQ(s.BeepCond, 2);
   EXPECT_EQ(s.LanOpt, 1); EXPECT_EQ(s.IsLogOut, 0); EXPECT_EQ(s.ServerIpAddr, "");
@@ -101,6 +115,7 @@ TEST(SettingsPersistence, BadStoredValuesKeepTheirDefaults) {
   EXPECT_EQ(s.FreqAdjust, 1);
   EXPECT_EQ(s.LanAccess, 0); EXPECT_EQ(s.NtpAllow, ""); EXPECT_EQ(s.LogRequests, 1);
   EXPECT_EQ(s.LogKeepDays, 31);
+  EXPECT_EQ(s.ComDevice, (std::array<std::string, 4>{}));
   // The one-byte values are read as their low byte (0x105 -> 5 is still out of range).
   EXPECT_EQ(s.serial, (SerialParams{0, 5, 1, 0, 0, 2}));
 
@@ -141,6 +156,37 @@ TEST(SettingsPersistence, AFixedReceiverKindOverridesAHandWrittenLine) {
     SerialParams want = c.serial;
     want.PortIndex = 2;  // the port index is not the kind's to set
     EXPECT_EQ(s.serial, want);
+  }
+}
+
+// The second correction from a file: "その他" keeps a stored one as the
+// user's own and takes +1 without one; a fixed kind's is the kind's.
+TEST(SettingsPersistence, SecondCorrectionOfOtherReceiverFromTheFile) {
+  const struct {
+    int32_t kind;
+    std::optional<int32_t> stored;
+    int32_t dSec;
+    bool chosen;
+  } cases[] = {
+      {kOtherReceiver, std::nullopt, 1, false},
+      {kOtherReceiver, 0, 0, true},
+      {kOtherReceiver, 2, 2, true},
+      {kOtherReceiver, -12, 1, false},  // out of range: as missing
+      {kJupiter, std::nullopt, 2, false},
+      {kJupiter, 0, 2, false},
+      {kGarminStd, 5, 1, false},
+      {kCca370h, std::nullopt, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " stored " << c.stored.value_or(99));
+    FakeSettingsStore store;
+    store.exists = true;
+    store.values = {{"Receiver", c.kind}};
+    if (c.stored) store.values["dSec"] = *c.stored;
+    Settings s;
+    LoadSettings(store, s);
+    EXPECT_EQ(s.dSec, c.dSec);
+    EXPECT_EQ(s.dSecChosen, c.chosen);
   }
 }
 

@@ -13,8 +13,11 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/linux/serial_device_list.h"
 #include "platform/linux/serial_device_path.h"
 #include "platform/linux/serial_line_settings.h"
+#include "platform/linux/serial_line_speed.h"
+#include "platform/linux/serial_open_failure.h"
 #include "platform/linux/serial_wait_interrupt.h"
 
 namespace {
@@ -53,49 +56,64 @@ SerialPort::OpenResult LinuxSerialPort::Open(const SerialLine& line, SerialEvent
                                              std::string& errorText) {
   Close();
   errorText.clear();
+  lastFailure_ = {};
 
-  const std::string path = SerialDevicePath(line.portIndex);
-  if (path.empty()) {
-    errorText = ErrorText(ENODEV);
-    return OpenResult::OpenFailed;
-  }
+  const std::string path = SerialDevicePath(line.portIndex, line.device);
+  // Each failure names the device and why, so the user can be told what to do.
+  auto fail = [&](int err, OpenResult result = OpenResult::OpenFailed) {
+    errorText = ErrorText(err);
+    lastFailure_ = DescribeOpenFailure(path, err);
+    return result;
+  };
+  if (path.empty()) return fail(ENODEV);
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    errorText = ErrorText(errno);
-    return OpenResult::OpenFailed;
-  }
+  if (fd < 0) return fail(errno);
   // TIOCEXCL keeps other users out but not root; the lock covers every
   // program that takes it too.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    errorText = ErrorText(errno);
+    const int err = errno;
     close(fd);
-    return OpenResult::OpenFailed;
+    return fail(err);
   }
   fd_ = fd;
   // A device that is no terminal fails the configuration below, with its text.
   (void)ioctl(fd_, TIOCEXCL);
 
   if (const int err = ConfigureSerialLine(fd_, line); err != 0) {
-    errorText = ErrorText(err);
     ReleaseDevice();
-    return OpenResult::ConfigureFailed;
+    return fail(err, OpenResult::ConfigureFailed);
   }
   SetDtr(fd_, true);
   tcflush(fd_, TCIOFLUSH);
 
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) {
-    errorText = ErrorText(errno);
+    const int err = errno;
     SetDtr(fd_, false);
     ReleaseDevice();
-    return OpenResult::OpenFailed;
+    return fail(err);
   }
   session_ = std::make_shared<Session>(sink);
   if (!StartWorkers(errorText)) {
     Close();
+    lastFailure_ = {SerialOpenFailure::Reason::kOther, path, {}};
     return OpenResult::OpenFailed;
   }
   return OpenResult::Ok;
+}
+
+bool LinuxSerialPort::SetSpeed(uint32_t baud) {
+  if (fd_ < 0 || baud == 0) return false;
+  if (SetSerialLineSpeed(fd_, baud) != 0) return false;
+  // Bytes that came in at the old speed would be read as the new one's.
+  tcflush(fd_, TCIFLUSH);
+  return true;
+}
+
+std::vector<SerialDeviceEntry> LinuxSerialPort::ListDevices() const { return ListSerialDevices(); }
+
+std::string LinuxSerialPort::DevicePath(int32_t portIndex, const std::string& chosen) const {
+  return SerialDevicePath(portIndex, chosen);
 }
 
 bool LinuxSerialPort::StartWorkers(std::string& errorText) {

@@ -32,7 +32,11 @@ class LinuxSerialPort : public SerialPort {
 
   OpenResult Open(const SerialLine& line, SerialEventSink& sink,
                   std::string& errorText) override;
+  SerialOpenFailure LastOpenFailure() const override { return lastFailure_; }
   bool IsOpen() const override;
+  bool SetSpeed(uint32_t baud) override;
+  std::vector<SerialDeviceEntry> ListDevices() const override;
+  std::string DevicePath(int32_t portIndex, const std::string& chosen) const override;
   bool Write(std::vector<uint8_t> bytes, WriteDone done) override;
   void Close() override;
   // Received bytes dropped in the current open (0 when not open).
@@ -67,6 +71,7 @@ class LinuxSerialPort : public SerialPort {
   ModemLineWaiter& waiter_;
 
   int fd_ = -1;
+  SerialOpenFailure lastFailure_;
   int wakeFd_ = -1;  // eventfd that ends the receive worker's poll
   std::shared_ptr<Session> session_;
   SerialWriter writer_;

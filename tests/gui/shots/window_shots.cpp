@@ -119,7 +119,8 @@ int main(int argc, char* argv[]) {
     app.settings.Port = 0;
   }
   {
-    TRs232Setup serial(app.settings.serial);
+    SerialPort& port = app.platform.serialPort;
+    TRs232Setup serial(app.settings.serial, {"", port.DevicePath(0, {}), port.ListDevices()});
     ok &= Shoot(serial, path("serial"));
   }
   {

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstddef>
+
+#include "platform/serial_port.h"
+
+class App;
+struct ReceiverSession;
+
+// The hunt for the receiver's line speed (see SpeedHunt), wired to the
+// port, the link and the user.
+
+// The port has just been opened at `line`'s speed: a new hunt begins.
+void StartSpeedHunt(ReceiverSession& s, const SerialLine& line);
+
+// Bytes were taken in: the records they completed are the link's text from
+// `textBefore` on. Records of bytes read before the last change of speed
+// belong to the speed before and are passed over. A speed other than the
+// set one found is told ("9600bpsで受信しました") and becomes the running
+// setting (the stored settings stay as they are until the user saves).
+void HuntOnRecords(App& app, ReceiverSession& s, size_t textBefore, const CounterCapture* arrival);
+
+// The 100 ms tick: once a speed has had its time, the port is set to the
+// next one (and the link told its character time).
+void TickSpeedHunt(App& app, ReceiverSession& s);
