@@ -7,7 +7,7 @@ set -u
 . "$(dirname "$0")/capture_table.bash"
 capture_table "$@" -- \
   "garmin17n garmin17n.log 9600 yes new,jupiter" \
-  "garmin38 garmin38.log 4800 yes new,jupiter learn=50" \
+  "garmin38 garmin38.log 4800 yes new,jupiter watch=25 learn=50" \
   "garmin48 garmin48.log 9600 yes new,jupiter watch=25 learn=60" \
   "tn204 tn204.log 4800 yes new,jupiter" \
   "hp58534a hp58534a.log 4800 yes new,jupiter" \

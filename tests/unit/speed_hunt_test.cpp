@@ -241,6 +241,7 @@ TEST_F(SpeedHunting, NoReceiverIsFoundAtAWrongSpeed) {
 }
 
 TEST_F(SpeedHunting, TheFindIsShownAtOnceAndTheNextConnectionHuntsAgain) {
+  app.settings.Receiver = kOtherReceiver;  // the kind that fits the receiver
   ButtonConnectClick(app);
   for (int i = 0; i < 40 && app.view.StatusBar.find("bps") == std::string::npos; ++i) {
     Run(0.1, ReceiverModel::MultiGnss, 9600);
