@@ -37,7 +37,7 @@ void ReceiverLink::OnBytes(const uint8_t* data, size_t size, const CounterCaptur
   arrived_ = true;
   lastArrival_ = arrival;
 
-  assembler_.ChunkReady(data, size, LineAssembler::PlacedRecordSink([&](const LineAssembler::Record& r) {
+  const LineAssembler::PlacedRecordSink note = [&](const LineAssembler::Record& r) {
     const size_t offset = sentenceBuffer.Text().size();
     if (!sentenceBuffer.Append(r.text)) return;
     const CounterCapture start = arrivalOf(r.firstByte);
@@ -45,7 +45,8 @@ void ReceiverLink::OnBytes(const uint8_t* data, size_t size, const CounterCaptur
         textBursts.back().start.pcNtp != start.pcNtp) {
       textBursts.push_back({offset, start});
     }
-  }));
+  };
+  assembler_.ChunkReady(data, size, note);
   const std::optional<uint64_t> pending = assembler_.PendingStart();
   if (pending && *pending >= readStart) pendingArrival_ = arrivalOf(*pending);
   pendingStart_ = pending;

@@ -42,7 +42,8 @@ void CheckRecord(const LineAssembler::Record& record, const uint8_t* stream, siz
   Require(lead == '$' || lead == '=' || lead == '#', "record starts with another byte", text);
   if (lead == '#') {
     const uint8_t first = stream[record.firstByte];
-    Require(first == 0xFF || first == 0xC0 || first == 0xC6, "frame record not at a lead byte", text);
+    Require(first == 0xFF || first == 0xC0 || first == 0xC6, "frame record not at a lead byte",
+            text);
     return;
   }
   Require(text.size() <= LineAssembler::kLineCapacity, "text record longer than a line", text);

@@ -1037,7 +1037,8 @@ TEST(SerialHandOver, ReadsOfABurstAreHandedOverTogether) {
   SerialHandOver::Clock::time_point now{};
   SerialHandOver handOver([&now] { return now; });
   const std::atomic<bool> alive{true};
-  EXPECT_EQ(handOver.HoldLeft(), std::nullopt);  // nothing held: the worker waits as long as it likes
+  // Nothing held: the worker waits as long as it likes.
+  EXPECT_EQ(handOver.HoldLeft(), std::nullopt);
   EXPECT_FALSE(handOver.ReleaseHeld());
 
   // A short burst: held while more may come, then the quiet line releases it.

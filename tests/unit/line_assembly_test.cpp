@@ -319,7 +319,8 @@ TEST(LineAssembly, TextKindsPassOverForeignPacketsAndStrayBytes) {
   const std::string zda = "$GPZDA,201530.00,04,07,2002,00,00*60\r\n";
   const std::string rmc = "$GPRMC,2*00\r\n";
   // A UBX packet whose payload and checksum hold '$', '=' and line feeds.
-  const Bytes ubx = {0xB5, 0x62, 0x01, 0x07, 0x06, 0x00, '$', 'G', '\n', '=', 0x90, '\n', '$', '\n'};
+  const Bytes ubx = {0xB5, 0x62, 0x01, 0x07, 0x06, 0x00,  // header: 6 payload bytes
+                     '$', 'G', '\n', '=', 0x90, '\n', '$', '\n'};
   // An RTCM3 packet of 5 payload bytes and its CRC.
   const Bytes rtcm = {0xD3, 0x00, 0x05, '$', 'G', 'P', '\n', 0xC0, '\n', '$', 0x0A};
   Bytes ubxLong = {0xB5, 0x62, 0x02, 0x15, 0x34, 0x12};  // 0x1234 payload bytes
@@ -339,15 +340,17 @@ TEST(LineAssembly, TextKindsPassOverForeignPacketsAndStrayBytes) {
       {"text noise without a line end ahead of a sentence", Text("\x10\x03ab" + zda), {zda}},
       {"B5 without its second sync byte", Join({Bytes{0xB5}, Text(zda)}), {zda}},
       {"D3 whose length field is no RTCM3 length", Join({Bytes{0xD3}, Text(zda)}), {zda}},
-      {"a UBX header announcing more than any message", Join({Bytes{0xB5, 0x62, 1, 7, 0xFF, 0xFF}, Text(zda)}),
-       {zda}},
+      {"a UBX header announcing more than any message",
+       Join({Bytes{0xB5, 0x62, 1, 7, 0xFF, 0xFF}, Text(zda)}), {zda}},
       {"frames of other kinds make no record",
-       Join({JupiterTimeMark(90061), Text(zda), CcaTimeMark(1, 2, 3, true), Text(rmc)}), {zda, rmc}},
+       Join({JupiterTimeMark(90061), Text(zda), CcaTimeMark(1, 2, 3, true), Text(rmc)}),
+       {zda, rmc}},
   };
   for (const auto& c : cases) {
     for (ReceiverKind kind : {kOther, kGt77, kGarmin}) {
       for (size_t piece : {size_t{1}, size_t{3}, size_t{100}, c.stream.size()}) {
-        SCOPED_TRACE(::testing::Message() << c.what << ", kind " << kind << ", pieces of " << piece);
+        SCOPED_TRACE(::testing::Message()
+                     << c.what << ", kind " << kind << ", pieces of " << piece);
         LineAssembler assembler(kind);
         EXPECT_EQ(FeedInPieces(assembler, c.stream, piece), c.records);
       }

@@ -182,7 +182,9 @@ TEST_F(Arrivals, EachRecordTakesTheArrivalOfItsOwnFirstByte) {
       {"a FIFO-sized first read, then byte by byte", c,
        [&] {
          std::vector<std::pair<std::string, double>> reads{{kZda.substr(0, 8), 0.1 + 8 * c}};
-         for (size_t i = 8; i < kZda.size(); ++i) reads.push_back({kZda.substr(i, 1), 0.1 + (i + 1) * c});
+         for (size_t i = 8; i < kZda.size(); ++i) {
+           reads.push_back({kZda.substr(i, 1), 0.1 + (i + 1) * c});
+         }
          return reads;
        }(),
        {0.1}},
