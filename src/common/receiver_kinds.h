@@ -14,7 +14,9 @@ enum class StartupCommands { kNone, kGt77, kCca370h };
 struct ReceiverKindTraits {
   ReceiverKind kind;
   // Frame starts: FF 81 opens a Jupiter frame; the lead bytes C0 and C6
-  // open CCA-370H frames.
+  // open CCA-370H frames. Only the kinds that send such frames assemble
+  // them; GT-77, Garmin and "その他" receivers send text, and a kind with
+  // neither reads text only, passing over other binary packets (UBX, RTCM3).
   bool jupiterFrames;
   bool ccaFrames;
   // 1PPS arming: the time sentence (GGA or RMC by `BaseMesg`, or "#1000")

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "platform/counter.h"
@@ -27,6 +28,15 @@ class CounterScale {
   double SecondsSince(uint32_t count) const { return SecondsBetween(count, Now()); }
   double SecondsBetween(uint32_t from, uint32_t to) const {
     return static_cast<uint32_t>(to - from) * period_;
+  }
+  // The same for two counts less than half the 32-bit range apart in either
+  // order: negative when `to` lies before `from`.
+  double SignedSecondsBetween(uint32_t from, uint32_t to) const {
+    return static_cast<int32_t>(to - from) * period_;
+  }
+  // The counts a span of seconds takes, rounded to the nearest count.
+  uint32_t CountsIn(double seconds) const {
+    return static_cast<uint32_t>(static_cast<int64_t>(std::llround(seconds / period_)));
   }
 
  private:

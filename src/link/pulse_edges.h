@@ -32,8 +32,9 @@ class PulseEdges {
 
   explicit PulseEdges(const CounterScale& counter) : counter_(counter) {}
 
-  // Whether the change is the leading edge of a pulse. lastBurstStart: the
-  // first arrival of the last burst of received bytes (nullptr: none yet).
+  // Whether the change is the leading edge of a pulse. lastBurstStart: when
+  // the first byte of the last burst of received bytes came in, a burst
+  // being bytes after a quiet line (nullptr: none yet).
   bool IsLeadingEdge(const EdgeCapture& edge, const CounterCapture* lastBurstStart);
 
   // The DSR level during the pulse, once learned (true: asserted).

@@ -1,5 +1,7 @@
 #include "link/receiver_link.h"
 
+#include <cmath>
+
 #include "common/time_arithmetic.h"
 #include "link/receiver_second.h"
 
@@ -16,17 +18,51 @@ void AddIntervalSample(PpsTimingRecord& r) {
 }  // namespace
 
 void ReceiverLink::OnBytes(const uint8_t* data, size_t size, const CounterCapture& arrival) {
-  if (!arrived_ || counter_.SecondsBetween(lastArrival_.counter, arrival.counter) > kBurstGapSeconds) {
-    burstStart_ = arrival;
+  const uint64_t readStart = assembler_.Position();
+  const uint64_t readEnd = readStart + size;
+  // The arrival of the byte at a stream position. A record that began in an
+  // earlier read was the one under way at the end of the last pass; any
+  // other (bytes looked at again after a false frame start) is placed as if
+  // the line had been busy since.
+  const auto arrivalOf = [&](uint64_t position) {
+    if (position < readStart && pendingStart_ == position) return pendingArrival_;
+    return MovedBack(arrival, static_cast<double>(readEnd - position) * characterTime_);
+  };
+
+  const CounterCapture firstByte = arrivalOf(readStart);
+  if (!arrived_ ||
+      counter_.SignedSecondsBetween(lastArrival_.counter, firstByte.counter) > kBurstGapSeconds) {
+    burstStart_ = firstByte;
   }
   arrived_ = true;
   lastArrival_ = arrival;
-  const size_t before = sentenceBuffer.Text().size();
-  assembler_.ChunkReady(data, size, sentenceBuffer);
-  if (sentenceBuffer.Text().size() == before) return;
-  if (textBursts.empty() || textBursts.back().start.counter != burstStart_.counter) {
-    textBursts.push_back({before, burstStart_});
+
+  const LineAssembler::PlacedRecordSink note = [&](const LineAssembler::Record& r) {
+    const size_t offset = sentenceBuffer.Text().size();
+    if (!sentenceBuffer.Append(r.text)) return;
+    const CounterCapture start = arrivalOf(r.firstByte);
+    if (textBursts.empty() || textBursts.back().start.counter != start.counter ||
+        textBursts.back().start.pcNtp != start.pcNtp) {
+      textBursts.push_back({offset, start});
+    }
+  };
+  assembler_.ChunkReady(data, size, note);
+  const std::optional<uint64_t> pending = assembler_.PendingStart();
+  if (pending && *pending >= readStart) pendingArrival_ = arrivalOf(*pending);
+  pendingStart_ = pending;
+}
+
+CounterCapture ReceiverLink::MovedBack(const CounterCapture& capture, double seconds) const {
+  if (seconds <= 0) return capture;
+  CounterCapture moved = capture;
+  moved.counter = capture.counter - counter_.CountsIn(seconds);
+  if (capture.pcNtp != 0) moved.pcNtp = capture.pcNtp - seconds;
+  if (capture.pcLocal.Year != 0) {
+    // Plain arithmetic on the record: the zone does not enter.
+    const double wholeMs = std::round(seconds * 1000) * 0.001;
+    moved.pcLocal = NtpSecondsToLocalTime(LocalTimeToNtpSeconds(capture.pcLocal, 0) - wholeMs, 0);
   }
+  return moved;
 }
 
 void ReceiverLink::OnBytes(const uint8_t* data, size_t size) {

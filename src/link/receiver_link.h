@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/receiver_kinds.h"
@@ -28,9 +29,13 @@ class ReceiverLink {
   ReceiverLink(ReceiverKind kind, const CounterScale& counter)
       : counter_(counter), assembler_(kind), pulseEdges_(counter) {}
 
-  // One receive pass of bytes, read at `arrival`. Bytes that come after a
-  // pause start a new burst; the records they complete are noted with the
-  // burst's first arrival.
+  // One receive pass: the bytes of one read, whose wait for bytes returned
+  // at `arrival`. Each record it completes is noted with the arrival of its
+  // own first byte: the arrival of the read that byte came in, moved back by
+  // one character time for each byte from it to the end of that read (the
+  // last byte of a read had just come in when its wait returned). With the
+  // character time unknown (0), a record's first byte takes its read's
+  // arrival as it is.
   void OnBytes(const uint8_t* data, size_t size, const CounterCapture& arrival);
   // The same, arriving now (tests).
   void OnBytes(const uint8_t* data, size_t size);
@@ -52,12 +57,15 @@ class ReceiverLink {
   void RestartAssembly() { assembler_.Reset(); }
   double CharacterTime() const { return characterTime_; }
 
-  // A pause this long between two arrivals separates two bursts.
-  static constexpr double kBurstGapSeconds = 0.05;
+  // A read whose first byte came this long after the end of the read
+  // before it (a quiet line) starts a burst; where the last burst started
+  // tells the 1PPS polarity where the pulse's length cannot (PulseEdges).
+  static constexpr double kBurstGapSeconds = 0.03;
 
-  // Complete lines waiting for the dispatcher, and where each stretch of
-  // them came from: the offset of its first record in the text and the first
-  // arrival of its burst. Taken and emptied together.
+  // Complete lines waiting for the dispatcher, and when their records began
+  // to arrive: the offset of a record in the text and the arrival of its
+  // first byte, for each record whose arrival differs from the one before.
+  // Taken and emptied together.
   SentenceBuffer sentenceBuffer;
   std::vector<TextBurst> textBursts;
   void ClearText() {
@@ -77,6 +85,14 @@ class ReceiverLink {
   const CounterScale& counter_;
   double characterTime_ = 0;
   LineAssembler assembler_;
+  // `capture` moved back by `seconds`: the counter, the PC clock and the
+  // local time (that one by whole milliseconds) alike.
+  CounterCapture MovedBack(const CounterCapture& capture, double seconds) const;
+
+  // The record still under way at the end of the last pass: where in the
+  // stream it began, and when that byte arrived.
+  std::optional<uint64_t> pendingStart_;
+  CounterCapture pendingArrival_;
   bool arrived_ = false;
   CounterCapture lastArrival_;
   CounterCapture burstStart_;

@@ -3,10 +3,10 @@
 
 #include "platform/serial_port.h"
 
-// A stretch of the received text and the burst it came in: the offset of its
-// first record, and the moment the burst's first bytes arrived (the counter
-// and the PC clock, read on the reader side). Without 1PPS the start of the
-// burst that carries the time sentence is what marks the second.
+// Where a record of the received text begins, and the moment its first
+// byte arrived (the counter and the PC clock, read on the reader side and
+// moved back by the line time of the bytes after it in its read). Without
+// 1PPS the record that carries the time is what marks the second.
 struct TextBurst {
   size_t offset = 0;
   CounterCapture start;

@@ -33,8 +33,9 @@ class SerialEventSink {
  public:
   virtual ~SerialEventSink() = default;
   virtual void OnDsrChange(const EdgeCapture& edge) = 0;
-  // One receive pass: at most 1024 bytes, read by the worker at `arrival`
-  // (captured before the read, as soon as the wait for bytes returned).
+  // One receive pass: the bytes of one read, at most 1024, read by the
+  // worker at `arrival` (captured before the read, as soon as the wait for
+  // bytes returned: the last of them had just come in).
   // nullptr: not captured; the delivery stands for the arrival.
   virtual void OnBytes(const uint8_t* data, size_t size, const CounterCapture* arrival) = 0;
   void OnBytes(const uint8_t* data, size_t size) { OnBytes(data, size, nullptr); }

@@ -1,12 +1,14 @@
 // Line assembly under arbitrary receive passes. The first byte picks the
 // receiver kind; the rest is the received byte stream, cut into passes whose
 // sizes follow from the data. Two assemblers take the same passes, one into a
-// SentenceBuffer and one into a record sink, and must agree.
+// SentenceBuffer and one into a record sink, and must agree; each record is
+// checked against the stream where it says it began.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,16 +28,29 @@ void Require(bool holds, const char* what, std::string_view record = {}) {
 }
 
 // A record as the dispatcher expects it: a text sentence ('$' or '=') that
-// ends with its line end, or a line decoded from a frame ('#'). (Text that
-// came in a pass with a byte of 0x80 or above was collected by frame
-// assembly and may hold more than one line.)
-void CheckRecord(std::string_view record) {
-  Require(!record.empty(), "empty record");
-  const char lead = record.front();
-  Require(lead == '$' || lead == '=' || lead == '#', "record starts with another byte", record);
-  if (lead == '#') return;
-  Require(record.size() <= LineAssembler::kLineCapacity, "text record longer than a line", record);
-  Require(record.back() == '\n', "text record without its line end", record);
+// ends with its line end and is the stream's bytes from where it says it
+// began, or a line decoded from a frame ('#') that begins at a frame's lead
+// byte. Records come in the order they began, each after the last.
+void CheckRecord(const LineAssembler::Record& record, const uint8_t* stream, size_t taken,
+                 uint64_t& lastStart) {
+  const std::string_view text = record.text;
+  Require(!text.empty(), "empty record");
+  Require(record.firstByte < taken, "record begins beyond the bytes taken", text);
+  Require(lastStart == UINT64_MAX || record.firstByte > lastStart, "records out of order", text);
+  lastStart = record.firstByte;
+  const char lead = text.front();
+  Require(lead == '$' || lead == '=' || lead == '#', "record starts with another byte", text);
+  if (lead == '#') {
+    const uint8_t first = stream[record.firstByte];
+    Require(first == 0xFF || first == 0xC0 || first == 0xC6, "frame record not at a lead byte",
+            text);
+    return;
+  }
+  Require(text.size() <= LineAssembler::kLineCapacity, "text record longer than a line", text);
+  Require(text.back() == '\n', "text record without its line end", text);
+  Require(record.firstByte + text.size() <= taken &&
+              std::memcmp(stream + record.firstByte, text.data(), text.size()) == 0,
+          "text record is not the bytes where it began", text);
 }
 
 // Pass sizes and buffer hand-overs from a hash of the stream: mostly small
@@ -83,15 +98,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LineAssembler intoSink(static_cast<ReceiverKind>(kind));
   SentenceBuffer buffer;
   std::string expected;  // the buffer's text as the sink's records say it must be
+  uint64_t lastStart = UINT64_MAX;
   Passes passes(stream, streamSize);
   for (size_t at = 0; at < streamSize;) {
     const size_t pass = std::min(passes.NextSize(), streamSize - at);
     intoBuffer.ChunkReady(stream + at, pass, buffer);
-    intoSink.ChunkReady(stream + at, pass, [&expected](std::string_view record) {
-      CheckRecord(record);
-      if (expected.size() + record.size() <= SentenceBuffer::kCapacity - 1) expected += record;
-    });
+    intoSink.ChunkReady(stream + at, pass, LineAssembler::PlacedRecordSink(
+        [&](const LineAssembler::Record& record) {
+          CheckRecord(record, stream, at + pass, lastStart);
+          if (expected.size() + record.text.size() <= SentenceBuffer::kCapacity - 1) {
+            expected += record.text;
+          }
+        }));
     at += pass;
+    Require(intoSink.Position() == at, "position is not the bytes taken");
 
     Require(buffer.Text().size() <= SentenceBuffer::kCapacity - 1, "buffer text beyond 1023 chars");
     Require(buffer.Text() == expected, "buffer and record sink disagree");

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,7 +16,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -34,6 +38,7 @@
 #include "platform/linux/serial_modem_line_waiter.h"
 #include "platform/linux/serial_open_failure.h"
 #include "platform/linux/serial_port_linux.h"
+#include "platform/linux/serial_receive_latency.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -48,6 +53,7 @@ class QueuePoster : public MainThreadPoster {
       std::lock_guard lock(mutex_);
       queue_.push_back(std::move(fn));
       maxPending_ = std::max(maxPending_, queue_.size());
+      ++posted_;
     }
     ready_.notify_all();
   }
@@ -59,6 +65,11 @@ class QueuePoster : public MainThreadPoster {
   size_t MaxPending() {
     std::lock_guard lock(mutex_);
     return maxPending_;
+  }
+  // Everything posted so far.
+  size_t Posted() {
+    std::lock_guard lock(mutex_);
+    return posted_;
   }
   // Runs posted work until done() holds or the time is up.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 3000ms) {
@@ -103,6 +114,7 @@ class QueuePoster : public MainThreadPoster {
   std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
   size_t maxPending_ = 0;
+  size_t posted_ = 0;
 };
 
 struct RecordingSink : SerialEventSink {
@@ -1111,8 +1123,8 @@ TEST(SerialHandOver, BytesBeyondTheBoundAreDroppedCountedAndToldAtMostOnceAMinut
     return d;
   };
   now += 59s;
-  EXPECT_TRUE(Push(handOver, Pattern(200, 'a')));
-  Push(handOver, Pattern(kBound, 'a'));
+  EXPECT_FALSE(Push(handOver, Pattern(200, 'a')));  // held for the rest of its burst
+  EXPECT_TRUE(Push(handOver, Pattern(kBound, 'a')));
   CallLog later;
   handOver.Deliver(later, alive);
   EXPECT_EQ(later.bytes.size(), kBound);
@@ -1171,4 +1183,130 @@ TEST(SerialHandOver, NothingMoreOnceTheOpenHasEnded) {
   CallLog closed;
   handOver.Deliver(closed, alive);
   EXPECT_TRUE(closed.calls.empty());
+}
+
+// Reads wait for the rest of their burst: they are handed over once the
+// line has been quiet (the worker's wait runs out), once the first of them
+// has waited the longest hold, or once a pass of bytes waits. An edge goes
+// at once and takes the held reads along, ahead of it.
+TEST(SerialHandOver, ReadsOfABurstAreHandedOverTogether) {
+  using std::chrono::milliseconds;
+  constexpr milliseconds kQuiet = SerialHandOver::kQuietHold, kMax = SerialHandOver::kMaxHold;
+  SerialHandOver::Clock::time_point now{};
+  SerialHandOver handOver([&now] { return now; });
+  const std::atomic<bool> alive{true};
+  // Nothing held: the worker waits as long as it likes.
+  EXPECT_EQ(handOver.HoldLeft(), std::nullopt);
+  EXPECT_FALSE(handOver.ReleaseHeld());
+
+  // A short burst: held while more may come, then the quiet line releases it.
+  EXPECT_FALSE(Push(handOver, "$GPGGA,", 1));
+  EXPECT_EQ(handOver.HoldLeft(), kQuiet);
+  now += 2ms;
+  EXPECT_FALSE(Push(handOver, "1*00\r\n", 2));
+  EXPECT_TRUE(handOver.ReleaseHeld());
+  EXPECT_FALSE(Push(handOver, "$", 3));  // the posted delivery takes it too
+  EXPECT_EQ(handOver.HoldLeft(), std::nullopt);
+  CallLog quiet;
+  handOver.Deliver(quiet, alive);
+  EXPECT_EQ(quiet.calls, (std::vector<std::string>{"7", "6", "1"}));
+  EXPECT_EQ(quiet.arrivals, (std::vector<uint32_t>{1, 2, 3}));
+
+  // A busy line: a read every 2 ms goes over once the first has waited the
+  // longest hold; the worker never waits past it.
+  int posted = 0;
+  milliseconds waited{0};
+  for (; waited <= kMax; waited += 2ms, now += 2ms) {
+    if (Push(handOver, "x")) {
+      ++posted;
+      break;
+    }
+    ASSERT_TRUE(handOver.HoldLeft().has_value());
+    EXPECT_LE(*handOver.HoldLeft(), std::min(kQuiet, kMax - waited));
+  }
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(waited, kMax);
+  CallLog busy;
+  handOver.Deliver(busy, alive);
+  EXPECT_EQ(busy.bytes, std::string(static_cast<size_t>(kMax / 2ms) + 1, 'x'));
+
+  // A pass of bytes goes at once.
+  EXPECT_FALSE(Push(handOver, Pattern(600, 'a')));
+  EXPECT_TRUE(Push(handOver, Pattern(500, 'a')));
+  CallLog full;
+  handOver.Deliver(full, alive);
+  EXPECT_EQ(full.calls, (std::vector<std::string>{"600", "500"}));
+
+  // An edge goes at once, after the reads held before it.
+  EXPECT_FALSE(Push(handOver, "abc", 7));
+  EXPECT_TRUE(handOver.PushEdge(Edge(9)));
+  EXPECT_EQ(handOver.HoldLeft(), std::nullopt);
+  CallLog edge;
+  handOver.Deliver(edge, alive);
+  EXPECT_EQ(edge.calls, (std::vector<std::string>{"3", "E9"}));
+}
+
+// The receive FIFO's trigger is lowered through the port's sysfs attribute
+// when there is one, and put back; a pseudo-terminal has neither the
+// attribute nor the low-latency flag, and opens all the same.
+TEST_F(SerialTest, TheReceiveTriggerIsLoweredWhereThePortHasOneAndPutBack) {
+  struct stat device {};
+  ASSERT_EQ(stat(pty.slavePath.c_str(), &device), 0);
+  char folder[] = "/tmp/quor-sysfs-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string portFolder = std::string(folder) + "/" + std::to_string(major(device.st_rdev)) +
+                                 ":" + std::to_string(minor(device.st_rdev));
+  const std::string attribute = portFolder + "/rx_trig_bytes";
+  const auto readAttribute = [&] {
+    std::ifstream in(attribute);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  };
+  const int fd = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+
+  SerialReceiveLatency without(folder);
+  const SerialReceiveLatency::Outcome none = without.Lower(fd);
+  EXPECT_FALSE(none.triggerLowered);
+  EXPECT_FALSE(none.lowLatencySet);  // TIOCGSERIAL: no such call on a pseudo-terminal
+  without.Restore(fd);
+
+  ASSERT_EQ(mkdir(portFolder.c_str(), 0700), 0);
+  std::ofstream(attribute) << "8\n";
+  SerialReceiveLatency with(folder);
+  EXPECT_TRUE(with.Lower(fd).triggerLowered);
+  EXPECT_EQ(readAttribute(), "1");
+  with.Restore(fd);
+  EXPECT_EQ(readAttribute(), "8");
+
+  // Read-only, as sysfs is to a user without the right: left alone.
+  ASSERT_EQ(chmod(attribute.c_str(), 0400), 0);
+  SerialReceiveLatency readOnly(folder);
+  const bool root = geteuid() == 0;  // root writes whatever the mode says
+  EXPECT_EQ(readOnly.Lower(fd).triggerLowered, root);
+  readOnly.Restore(fd);
+  EXPECT_EQ(readAttribute(), "8");
+  close(fd);
+  std::remove(attribute.c_str());
+  rmdir(portFolder.c_str());
+  rmdir(folder);
+}
+
+// On the real port a burst written in pieces a millisecond apart wakes a
+// main loop that keeps up a few times, not once a piece, and arrives whole.
+TEST_F(SerialTest, ABurstInPiecesWakesTheMainLoopAFewTimes) {
+  LinuxSerialPort port(counter, clock, poster);
+  ASSERT_EQ(port.Open(Com(2), sink, errorText), SerialPort::OpenResult::Ok) << errorText;
+  std::string burst;
+  for (int piece = 0; piece < 40; ++piece) {
+    const std::string bytes = Pattern(10, static_cast<char>('a' + piece % 20));
+    pty.Send(bytes);
+    burst += bytes;
+    std::this_thread::sleep_for(1ms);
+    poster.RunAll();
+  }
+  ASSERT_TRUE(poster.RunUntil([&] { return sink.bytes.size() == burst.size(); }));
+  EXPECT_EQ(sink.bytes, burst);
+  EXPECT_LE(poster.Posted(), 20u) << "in " << sink.passes.size() << " reads";
 }

@@ -50,6 +50,10 @@ void SimWorld::Connect() {
   app.settings.Receiver = kind.receiver;
   app.settings.dSec = kind.dSec;
   ButtonConnectClick(app);
+  // The port runs at the simulated line's speed, whatever the kind fixes.
+  if (ReceiverSession* session = app.Receiver()) {
+    session->link.SetCharacterTime(ReceiverGenerator::ByteTime(options.baud));
+  }
 }
 
 void SimWorld::Schedule(double when, std::function<void()> fn) { events_.emplace(when, std::move(fn)); }
@@ -92,29 +96,24 @@ void SimWorld::ScheduleSecond(int64_t second) {
   });
 }
 
-// Each piece is read once its last byte has crossed the line; the receive
-// worker captured its arrival when the first byte was in.
+// The line hands its bytes on in pieces (a UART's FIFO, a USB adapter's
+// packets): the receive worker's wait returns once a piece's last byte is
+// in; it captures the counter and the clock and reads the piece.
 void SimWorld::ScheduleBurst(double edge, const Burst& burst) {
   auto shared = std::make_shared<Burst>(burst);
-  const double byteTime = ReceiverGenerator::ByteTime(options.baud);
   for (const PacedPiece& piece : PaceBurst(burst, options.baud)) {
-    const double firstByteIn =
-        edge + burst.startOffset + static_cast<double>(piece.begin + 1) * byteTime;
-    const double captured = firstByteIn + options.readWakeLatency;
-    const double read = std::max(edge + piece.offset, captured);
-    Schedule(captured, [this, shared, piece, read] {
+    const double captured = edge + piece.offset + options.readWakeLatency;
+    Schedule(captured, [this, shared, piece, captured] {
       CounterCapture arrival;
       arrival.counter =
           options.counterFrequency == 0 ? fake.counter.TickCountMs() : fake.counter.ReadCounter();
       arrival.pcNtp = fake.clock.ReadNtpSeconds();
       arrival.pcLocal = fake.clock.GetLocalTime();
-      Schedule(read, [this, shared, piece, read, arrival] {
-        HandOver(read, [this, shared, piece, arrival] {
-          if (fake.serial.sink) {
-            fake.serial.sink->OnBytes(shared->bytes.data() + piece.begin, piece.end - piece.begin,
-                                      &arrival);
-          }
-        });
+      HandOver(captured, [this, shared, piece, arrival] {
+        if (fake.serial.sink) {
+          fake.serial.sink->OnBytes(shared->bytes.data() + piece.begin, piece.end - piece.begin,
+                                    &arrival);
+        }
       });
     });
   }

@@ -36,7 +36,7 @@ struct SimOptions {
   double edgeWakeJitter = 0;          // the edge worker wakes 0..this late, on top
   double edgeAwakeTime = 0;           // from its read until it waits again
   bool driverCountsChanges = true;    // false: the driver cannot count (dsrChanges 0)
-  double readWakeLatency = 50e-6;     // receive worker: first byte in to its capture
+  double readWakeLatency = 50e-6;     // receive worker: a piece's last byte in to its capture
   double tickPhase = 0.037;           // where the 100 ms ticks fall in a second
   int baud = 4800;
   uint64_t counterFrequency = 10'000'000;

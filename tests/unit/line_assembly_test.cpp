@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <regex>
 #include <string>
@@ -97,9 +98,9 @@ TEST(LineAssembly, JupiterChecksumOffByOneGivesNoLineAndEndsFrameAssembly) {
     ++frame[c.byte];
     EXPECT_TRUE(Feed(assembler, frame).empty());
     EXPECT_FALSE(assembler.BinaryMode());
-    EXPECT_EQ(assembler.LineLength(), frame.size());  // the bytes stay
-    // Text assembly takes over: the stale bytes end with the first line feed.
-    EXPECT_EQ(Feed(assembler, Text("\r\n$GPZDA,1*00\r\n")), Records{"$GPZDA,1*00\r\n"});
+    EXPECT_EQ(assembler.LineLength(), 0u);  // the frame is dropped
+    // Text assembly goes on with the very next byte.
+    EXPECT_EQ(Feed(assembler, Text("$GPZDA,1*00\r\n")), Records{"$GPZDA,1*00\r\n"});
   }
 }
 
@@ -112,7 +113,6 @@ TEST(LineAssembly, FrameSplitOverTwoChunksIsDecodedWhenItsLastByteArrives) {
     EXPECT_TRUE(Feed(assembler, Bytes(stream.begin(), stream.begin() + split)).empty());
     EXPECT_EQ(Feed(assembler, Bytes(stream.begin() + split, stream.end())),
               Records{kJupiterPositionRecord});
-    EXPECT_TRUE(assembler.BinaryMode());
     EXPECT_EQ(assembler.LineLength(), 0u);
   }
 }
@@ -253,7 +253,10 @@ TEST(CcaFrameAssembly, FramesOfEveryLengthFollowingEachOther) {
   }
 }
 
+// Only the kinds that send frames assemble them; text is kept by every kind,
+// whatever shares its pass.
 TEST(LineAssembly, FrameStartsFollowTheReceiverKind) {
+  const std::string zda = "$GPZDA,201530.00,04,07,2002,00,00*60\r\n";
   const Bytes jupiter = JupiterTimeMark(90061);
   const Bytes cca = CcaTimeMark(1, 2, 3, true);
   const char* const jupiterLine = "#1108,1,01:01:01,";
@@ -262,16 +265,96 @@ TEST(LineAssembly, FrameStartsFollowTheReceiverKind) {
     ReceiverKind kind;
     Records expected;
   } cases[] = {
-      {kJupiter, {jupiterLine, jupiterLine}},
-      {kGt77, {jupiterLine, ccaLine, jupiterLine}},
-      {kCca, {ccaLine}},
-      {kGarmin, {jupiterLine, ccaLine, jupiterLine}},
-      {kOther, {jupiterLine, ccaLine, jupiterLine}},
+      {kJupiter, {zda, jupiterLine, jupiterLine}},
+      {kCca, {zda, ccaLine}},
+      {kGt77, {zda}},
+      {kGarmin, {zda}},
+      {kOther, {zda}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     LineAssembler assembler(c.kind);
-    EXPECT_EQ(Feed(assembler, Join({jupiter, cca, jupiter})), c.expected);
+    EXPECT_EQ(Feed(assembler, Join({Text(zda), jupiter, cca, jupiter})), c.expected);
+  }
+}
+
+// A sync word whose header fails its checksum is no frame start, and the
+// true sync word may lie among the header's bytes.
+TEST(LineAssembly, AFalseSyncWordGivesWayToTheTrueOneInsideItsHeader) {
+  const Bytes stream = Join({Bytes{0xFF, 0x81, 0x00, 0x00}, JupiterTimeMark(90061)});
+  for (size_t piece : {size_t{1}, size_t{5}, stream.size()}) {
+    SCOPED_TRACE(piece);
+    LineAssembler assembler(kJupiter);
+    EXPECT_EQ(FeedInPieces(assembler, stream, piece), Records{"#1108,1,01:01:01,"});
+  }
+}
+
+// Each record comes with the stream position of its first byte (for a
+// Jupiter frame, its FF), also when that byte came in an earlier pass.
+TEST(LineAssembly, RecordsTellWhereTheirFirstByteCame) {
+  const std::string zda = "$GPZDA,1*00\r\n", rmc = "$GPRMC,2*00\r\n";
+  const Bytes frame = JupiterTimeMark(90061);
+  const Bytes stream = Join({Text("xx\r\n"), Text(zda), frame, Text(rmc)});
+  const std::vector<uint64_t> starts = {4, 4 + zda.size(), 4 + zda.size() + frame.size()};
+  for (size_t piece : {size_t{1}, size_t{5}, size_t{16}, stream.size()}) {
+    SCOPED_TRACE(piece);
+    LineAssembler assembler(kJupiter);
+    std::vector<uint64_t> got;
+    for (size_t pos = 0; pos < stream.size(); pos += piece) {
+      const size_t n = std::min(piece, stream.size() - pos);
+      assembler.ChunkReady(stream.data() + pos, n, LineAssembler::PlacedRecordSink(
+                                                       [&](const LineAssembler::Record& r) {
+                                                         got.push_back(r.firstByte);
+                                                       }));
+    }
+    EXPECT_EQ(got, starts);
+    EXPECT_EQ(assembler.Position(), stream.size());
+  }
+}
+
+// A receiver that reads as text: foreign binary packets are passed over
+// whole by their length, and any other byte of 0x80 or above costs only the
+// line it falls in.
+TEST(LineAssembly, TextKindsPassOverForeignPacketsAndStrayBytes) {
+  const std::string zda = "$GPZDA,201530.00,04,07,2002,00,00*60\r\n";
+  const std::string rmc = "$GPRMC,2*00\r\n";
+  // A UBX packet whose payload and checksum hold '$', '=' and line feeds.
+  const Bytes ubx = {0xB5, 0x62, 0x01, 0x07, 0x06, 0x00,  // header: 6 payload bytes
+                     '$', 'G', '\n', '=', 0x90, '\n', '$', '\n'};
+  // An RTCM3 packet of 5 payload bytes and its CRC.
+  const Bytes rtcm = {0xD3, 0x00, 0x05, '$', 'G', 'P', '\n', 0xC0, '\n', '$', 0x0A};
+  Bytes ubxLong = {0xB5, 0x62, 0x02, 0x15, 0x34, 0x12};  // 0x1234 payload bytes
+  ubxLong.resize(6 + 0x1234 + 2, '\n');
+  const struct {
+    const char* what;
+    Bytes stream;
+    Records records;
+  } cases[] = {
+      {"UBX packets between and right after sentences",
+       Join({Text(zda), ubx, ubx, Text(rmc), ubx}), {zda, rmc}},
+      {"a long UBX packet", Join({Text(zda), ubxLong, Text(rmc)}), {zda, rmc}},
+      {"an RTCM3 packet", Join({rtcm, Text(zda), rtcm, Text(rmc)}), {zda, rmc}},
+      {"a stray byte inside a sentence drops that sentence only",
+       Join({Text("$GPGGA,1235"), Bytes{0x93}, Text("19,4807.038,N*47\r\n"), Text(zda)}), {zda}},
+      {"a stray byte right before a sentence", Join({Bytes{0xE0}, Text(zda)}), {zda}},
+      {"text noise without a line end ahead of a sentence", Text("\x10\x03ab" + zda), {zda}},
+      {"B5 without its second sync byte", Join({Bytes{0xB5}, Text(zda)}), {zda}},
+      {"D3 whose length field is no RTCM3 length", Join({Bytes{0xD3}, Text(zda)}), {zda}},
+      {"a UBX header announcing more than any message",
+       Join({Bytes{0xB5, 0x62, 1, 7, 0xFF, 0xFF}, Text(zda)}), {zda}},
+      {"frames of other kinds make no record",
+       Join({JupiterTimeMark(90061), Text(zda), CcaTimeMark(1, 2, 3, true), Text(rmc)}),
+       {zda, rmc}},
+  };
+  for (const auto& c : cases) {
+    for (ReceiverKind kind : {kOther, kGt77, kGarmin}) {
+      for (size_t piece : {size_t{1}, size_t{3}, size_t{100}, c.stream.size()}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.what << ", kind " << kind << ", pieces of " << piece);
+        LineAssembler assembler(kind);
+        EXPECT_EQ(FeedInPieces(assembler, c.stream, piece), c.records);
+      }
+    }
   }
 }
 
@@ -385,13 +468,58 @@ TEST_F(LineAssemblyCapture, NoTimeMarkLineFromLeadBytesInsideJupiterFrames) {
   LineAssembler jupiter(kJupiter);
   EXPECT_EQ(FeedInPieces(jupiter, fromByte5, 64), RecordsFrom(5, all));
 
-  // A receiver kind that does accept 0xC0 shows what the fault would be: the
-  // first frame after byte 5 is a 1000, yet a time-mark line comes first.
-  ASSERT_EQ(frames_[1].id, 1000);
+  // A kind without frames of its own makes no record of it at all.
   LineAssembler other(kOther);
-  const Records records = FeedInPieces(other, fromByte5, 64);
-  ASSERT_FALSE(records.empty());
-  EXPECT_EQ(records[0].rfind("#1108,", 0), 0u);
+  EXPECT_TRUE(FeedInPieces(other, stream_, 64).empty());
+}
+
+// A u-blox timing receiver that mixes NMEA with UBX packets, fed in passes
+// of many sizes: every sentence is kept, whole, and nothing else.
+TEST(LineAssemblyUblox, EverySentenceOfAMixedStreamIsKept) {
+  const Bytes stream = LoadCapture("ublox-zed-f9t-ubx_nmea_l5.log");
+  // The stream walked with its own reading: UBX packets by their length,
+  // and between them lines that end with a line feed.
+  Records sentences;
+  std::vector<uint64_t> starts;
+  size_t packets = 0;
+  for (size_t pos = 0; pos < stream.size();) {
+    if (stream[pos] == 0xB5 && pos + 6 <= stream.size() && stream[pos + 1] == 0x62) {
+      pos += 8 + (stream[pos + 4] | stream[pos + 5] << 8);
+      ++packets;
+      continue;
+    }
+    const size_t end = std::find(stream.begin() + pos, stream.end(), '\n') - stream.begin();
+    ASSERT_LT(end, stream.size());
+    if (stream[pos] == '$') {
+      sentences.emplace_back(stream.begin() + pos, stream.begin() + end + 1);
+      starts.push_back(pos);
+    }
+    pos = end + 1;
+  }
+  ASSERT_EQ(packets, 83u);
+  ASSERT_EQ(sentences.size(), 252u);
+
+  for (size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{64}, size_t{333}, size_t{1024}}) {
+    SCOPED_TRACE(piece);
+    LineAssembler assembler(kOther);
+    Records records;
+    std::vector<uint64_t> at;
+    for (size_t pos = 0; pos < stream.size(); pos += piece) {
+      const size_t n = std::min(piece, stream.size() - pos);
+      assembler.ChunkReady(stream.data() + pos, n, LineAssembler::PlacedRecordSink(
+                                                       [&](const LineAssembler::Record& r) {
+                                                         records.emplace_back(r.text);
+                                                         at.push_back(r.firstByte);
+                                                       }));
+    }
+    EXPECT_EQ(records, sentences);
+    EXPECT_EQ(at, starts);
+  }
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    LineAssembler assembler(kOther);
+    EXPECT_EQ(FeedRandomly(assembler, stream, 0, seed), sentences);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "common/time_arithmetic.h"
 #include "fakes/fake_platform.h"
 
@@ -113,6 +118,117 @@ TEST_F(Edges, DatelessTimeTakesTheNearestDay) {
     ASSERT_TRUE(ArmedEdge(1000).timeTaken);
     EXPECT_EQ(link.RxEdgeTime, truth);
   }
+}
+
+// Reads of a 4800 Bd line (10 bits a character), timed with a 10 MHz
+// counter from just before a wrap of its 32 bits. A capture at t seconds
+// reads the counter and the clock at t.
+struct Arrivals : ::testing::Test {
+  static constexpr double kChar = 10.0 / 4800;
+  static constexpr uint32_t kStart = 0xFFFF0000u;
+  static constexpr double kClockAtZero = 3'976'000'000.0;
+  FakePlatform fake;
+  CounterScale scale{fake.counter};
+
+  static CounterCapture At(double t) {
+    CounterCapture c;
+    c.counter = kStart + static_cast<uint32_t>(std::llround(t * 1e7));
+    c.pcNtp = kClockAtZero + t;
+    c.pcLocal = NtpSecondsToLocalTime(kClockAtZero + t, 0);
+    return c;
+  }
+  static void Read(ReceiverLink& link, const std::string& bytes, double t) {
+    link.OnBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), At(t));
+  }
+  // The arrival noted for each record of the text (seconds), from the
+  // counter; the PC clock and the local time must say the same.
+  std::vector<double> RecordArrivals(const ReceiverLink& link) {
+    std::vector<double> got;
+    const std::string& text = link.sentenceBuffer.Text();
+    size_t entry = 0;
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+      while (entry + 1 < link.textBursts.size() && link.textBursts[entry + 1].offset <= at) ++entry;
+      EXPECT_LT(entry, link.textBursts.size());
+      if (entry >= link.textBursts.size()) break;
+      const CounterCapture& c = link.textBursts[entry].start;
+      const double t = scale.SignedSecondsBetween(kStart, c.counter);
+      EXPECT_NEAR(c.pcNtp - kClockAtZero, t, 1e-6);
+      EXPECT_NEAR(LocalTimeToNtpSeconds(c.pcLocal, 0) - kClockAtZero, t, 0.0011);
+      got.push_back(t);
+    }
+    return got;
+  }
+};
+
+const std::string kZda = "$GPZDA,201530.00,04,07,2002,00,00*60\r\n";  // 38 characters
+
+// Each record is timed by its own first byte: the arrival of the read it
+// came in, moved back by the characters after it in that read.
+TEST_F(Arrivals, EachRecordTakesTheArrivalOfItsOwnFirstByte) {
+  const double c = kChar;
+  const struct {
+    const char* what;
+    double characterTime;
+    std::vector<std::pair<std::string, double>> reads;  // bytes, arrival
+    std::vector<double> arrivals;
+  } cases[] = {
+      {"a sentence over three reads", c,
+       {{kZda.substr(0, 10), 0.5 + 10 * c}, {kZda.substr(10, 15), 0.5 + 25 * c},
+        {kZda.substr(25), 0.5 + 38 * c}},
+       {0.5}},
+      {"a sentence over three reads of a receiver that paused", c,
+       {{kZda.substr(0, 10), 0.5 + 10 * c}, {kZda.substr(10, 15), 0.8}, {kZda.substr(25), 0.95}},
+       {0.5}},
+      {"a FIFO-sized first read, then byte by byte", c,
+       [&] {
+         std::vector<std::pair<std::string, double>> reads{{kZda.substr(0, 8), 0.1 + 8 * c}};
+         for (size_t i = 8; i < kZda.size(); ++i) {
+           reads.push_back({kZda.substr(i, 1), 0.1 + (i + 1) * c});
+         }
+         return reads;
+       }(),
+       {0.1}},
+      {"two records in one read, the next one begun by its last byte", c,
+       {{kZda + kZda + "$", 0.2 + 77 * c}, {kZda.substr(1), 0.2 + 114 * c}},
+       {0.2, 0.2 + 38 * c, 0.2 + 76 * c}},
+      {"character time unknown: the arrival of the read a record began in", 0,
+       {{kZda.substr(0, 10), 0.3}, {kZda.substr(10), 0.4}, {kZda + kZda, 0.6}},
+       {0.3, 0.6, 0.6}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ReceiverLink link{kOtherReceiver, scale};
+    link.SetCharacterTime(k.characterTime);
+    for (const auto& [bytes, t] : k.reads) Read(link, bytes, t);
+    const std::vector<double> got = RecordArrivals(link);
+    ASSERT_EQ(got.size(), k.arrivals.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], k.arrivals[i], 2e-7) << i;
+  }
+}
+
+// A receiver whose output fills the line: it never idles, and each read
+// holds 100 ms of it. Every sentence is still timed by its own first byte,
+// never by one that came long before.
+TEST_F(Arrivals, ALineThatNeverIdlesKeepsEverySentenceOnItsOwnTime) {
+  ReceiverLink link{kOtherReceiver, scale};
+  link.SetCharacterTime(kChar);
+  std::string stream;
+  std::vector<double> starts;
+  while (stream.size() < 4800) {  // ten seconds
+    starts.push_back(stream.size() * kChar);
+    stream += kZda;
+  }
+  const size_t perRead = 48;
+  std::vector<double> got;
+  for (size_t at = 0; at < stream.size(); at += perRead) {
+    const size_t n = std::min(perRead, stream.size() - at);
+    Read(link, stream.substr(at, n), (at + n) * kChar);
+    const std::vector<double> now = RecordArrivals(link);
+    got.insert(got.end(), now.begin(), now.end());
+    link.ClearText();
+  }
+  ASSERT_EQ(got.size(), starts.size() - (stream.size() % kZda.size() != 0));
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], starts[i], 2e-7) << i;
 }
 
 }  // namespace

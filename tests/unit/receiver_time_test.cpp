@@ -1,7 +1,7 @@
 // What a receiver's sentences make of the PC clock, through the whole core:
 // a second whose time cannot be read, a leap second, and a marker character
-// inside a sentence. Each second the receiver sends one burst, read at the
-// line's pace, 100 ms ticks running, without 1PPS.
+// inside a sentence. Each second the receiver sends one burst, read once it
+// is in, 100 ms ticks running, without 1PPS.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,17 +46,22 @@ struct ReceiverTime : ::testing::Test {
     FormShow(app);
     app.settings.Receiver = kOtherReceiver;
     app.settings.dSec = 0;
+    app.settings.serial.boudRate = 11;  // 128000 Bd: five bursts a second fit well
     ButtonConnectClick(app);
     ASSERT_TRUE((app.Receiver() != nullptr));
   }
-  // One second: the burst arrives 100 ms into it; the ticks run to its end.
-  void Second(const std::string& burst) {
-    const double start = std::floor(trueTime()) + 1;
-    fake.time.AdvanceTo(start + 0.1);
+  // A burst that begins at `begins`, read in one piece once its last byte is in.
+  void Burst(const std::string& burst, double begins) {
+    fake.time.AdvanceTo(begins + burst.size() * app.Receiver()->link.CharacterTime());
     CounterCapture arrival;
     arrival.counter = app.counterScale.Now();
     arrival.pcLocal = fake.clock.GetLocalTime();
     fake.serial.sink->OnBytes(reinterpret_cast<const uint8_t*>(burst.data()), burst.size(), &arrival);
+  }
+  // One second: the burst begins 100 ms into it; the ticks run to its end.
+  void Second(const std::string& burst) {
+    const double start = std::floor(trueTime()) + 1;
+    Burst(burst, start + 0.1);
     for (double tick = start + 0.137; tick < start + 1; tick += 0.1) {
       fake.time.AdvanceTo(tick);
       TickProc(app);
@@ -98,13 +103,8 @@ TEST_F(ReceiverTime, ATimeSentenceFiveTimesASecondIsOneSecond) {
     std::snprintf(time, sizeof time, "%02d%02d%02d", t.Hour, t.Minute, t.Second);
     std::snprintf(date, sizeof date, "%02d%02d%02d", t.Day, t.Month, t.Year % 100);
     for (int k = 0; k < 5; ++k) {
-      fake.time.AdvanceTo(start + 0.1 + 0.2 * k);
-      CounterCapture arrival;
-      arrival.counter = app.counterScale.Now();
-      arrival.pcLocal = fake.clock.GetLocalTime();
       const std::string fraction = "." + std::to_string(2 * k) + "0";
-      const std::string burst = Gga(time + fraction) + Rmc(time + fraction, date);
-      fake.serial.sink->OnBytes(reinterpret_cast<const uint8_t*>(burst.data()), burst.size(), &arrival);
+      Burst(Gga(time + fraction) + Rmc(time + fraction, date), start + 0.1 + 0.2 * k);
       for (double tick = start + 0.137 + 0.2 * k; tick < start + 0.3 + 0.2 * k; tick += 0.1) {
         fake.time.AdvanceTo(tick);
         TickProc(app);

@@ -14,7 +14,31 @@ bool SerialHandOver::PushBytes(const uint8_t* data, size_t size, const CounterCa
     dropUntold_ = true;
   }
   MarkDropIfDue();
-  return !std::exchange(deliveryPending_, true);
+  if (deliveryPending_) return false;  // the posted delivery takes it too
+  const Clock::time_point now = now_();
+  if (!held_) {
+    held_ = true;
+    heldSince_ = now;
+  }
+  if (bytes_.size() < kFlushBytes && now - heldSince_ < kMaxHold) return false;
+  held_ = false;
+  deliveryPending_ = true;
+  return true;
+}
+
+std::optional<std::chrono::milliseconds> SerialHandOver::HoldLeft() const {
+  std::lock_guard lock(mutex_);
+  if (!held_) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(heldSince_ + kMaxHold - now_());
+  return std::clamp(left, std::chrono::milliseconds{0}, std::chrono::milliseconds{kQuietHold});
+}
+
+bool SerialHandOver::ReleaseHeld() {
+  std::lock_guard lock(mutex_);
+  if (!held_) return false;
+  held_ = false;
+  deliveryPending_ = true;
+  return true;
 }
 
 void SerialHandOver::MarkDropIfDue() {
@@ -47,6 +71,7 @@ bool SerialHandOver::PushPortLost(const std::string& reason) {
 bool SerialHandOver::AddMarker(Kind kind, const EdgeCapture& edge) {
   MarkDropIfDue();
   markers_.push_back({bytes_.size(), kind, edge});
+  held_ = false;
   return !std::exchange(deliveryPending_, true);
 }
 
@@ -71,6 +96,7 @@ void SerialHandOver::Deliver(SerialEventSink& sink, const std::atomic<bool>& ali
       dropUntold_ = false;
     }
     deliveryPending_ = false;
+    held_ = false;
   }
   // The reads cover the bytes one after the other; a marker never falls
   // inside one.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@
 // as its own pass with it, however many reads wait: so where each burst began
 // is known also when the main loop lags.
 //
+// Reads of one burst are handed over together, so the main loop wakes a few
+// times a second rather than for every read: a read waits (is held) until
+// the line has been quiet for kQuietHold (the receive worker's wait runs out
+// and it calls ReleaseHeld), until the first held read has waited kMaxHold,
+// or until kFlushBytes wait. Every other event, a DSR edge above all, is
+// posted at once, and takes the held reads before it along.
+//
 // A delivery is posted only when the queue goes from taken to not taken, so at
 // most one waits in the main loop however fast bytes come. Bytes beyond
 // kMaxWaitingBytes waiting are dropped and counted; far more than any
@@ -37,6 +45,11 @@ class SerialHandOver {
   static constexpr size_t kMaxWaitingBytes = 64 * 1024;
   static constexpr size_t kMaxPass = 1024;  // what OnBytes promises
   static constexpr std::chrono::seconds kDropNoticeGap{60};
+  // Longer than the pauses between the pieces a line hands on inside a
+  // burst (a USB adapter's 16 ms latency timer, a UART's FIFO time-out).
+  static constexpr std::chrono::milliseconds kQuietHold{20};
+  static constexpr std::chrono::milliseconds kMaxHold{40};
+  static constexpr size_t kFlushBytes = kMaxPass;
   using Clock = std::chrono::steady_clock;
 
   explicit SerialHandOver(std::function<Clock::time_point()> now = Clock::now)
@@ -48,6 +61,12 @@ class SerialHandOver {
   bool PushEdge(const EdgeCapture& edge);
   bool PushNoModemLines();
   bool PushPortLost(const std::string& reason);
+  // How long the receive worker may wait for more bytes before the held
+  // reads are due (the quiet time, or what is left of the longest hold);
+  // nullopt when nothing is held.
+  std::optional<std::chrono::milliseconds> HoldLeft() const;
+  // The worker's wait ran out: the held reads are due.
+  bool ReleaseHeld();
 
   // Main thread: takes everything waiting and hands it to the sink in order,
   // each read in passes of its own of at most kMaxPass, with its arrival.
@@ -91,4 +110,7 @@ class SerialHandOver {
   // with the queue: taking and clearing must be one step, or bytes pushed
   // between them would wait for the next event.
   bool deliveryPending_ = false;
+  // Reads wait that no posted delivery will take, since heldSince_.
+  bool held_ = false;
+  Clock::time_point heldSince_{};
 };

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -117,6 +118,9 @@ std::string LinuxSerialPort::DevicePath(int32_t portIndex, const std::string& ch
 }
 
 bool LinuxSerialPort::StartWorkers(std::string& errorText) {
+  // Before the receive worker starts: every byte handed on at once where the
+  // UART allows it (a pseudo-terminal has nothing to set).
+  (void)receiveLatency_.Lower(fd_);
   stopping_ = false;
   portLost_ = false;
   InstallWaitInterruptHandler();
@@ -193,10 +197,17 @@ void LinuxSerialPort::RunReceiveWorker(bool useTickCount) {
   while (!stopping_) {
     fds[0].revents = 0;
     fds[1].revents = 0;
-    if (poll(fds, 2, -1) < 0) {
+    // While reads are held for the main loop, wait only until they are due.
+    const std::optional<std::chrono::milliseconds> hold = session_->handOver.HoldLeft();
+    const int ready = poll(fds, 2, hold ? static_cast<int>(hold->count()) : -1);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       ReportPortLost(PortLostReason(errno));
       break;
+    }
+    if (ready == 0) {
+      PostDeliveryIf(session_->handOver.ReleaseHeld());
+      continue;
     }
     if (fds[1].revents != 0) break;  // Close() or the other worker
     const short events = fds[0].revents;
@@ -271,6 +282,7 @@ void LinuxSerialPort::Close() {
   if (dsrThread_.joinable()) dsrThread_.join();
   session_.reset();
 
+  receiveLatency_.Restore(fd_);
   SetDtr(fd_, false);
   tcflush(fd_, TCIOFLUSH);
   ReleaseDevice();

@@ -9,6 +9,7 @@
 #include "platform/counter.h"
 #include "platform/linux/serial_hand_over.h"
 #include "platform/linux/serial_modem_line_waiter.h"
+#include "platform/linux/serial_receive_latency.h"
 #include "platform/linux/serial_writer.h"
 #include "platform/main_thread_poster.h"
 #include "platform/pc_clock.h"
@@ -19,7 +20,8 @@
 // line's level and the driver's count of changes; the other captures the
 // same as soon as received bytes are there, then reads them. Both only
 // capture and hand over; the events reach the sink on the main thread, in
-// order, through the poster. A third worker puts the queued writes on the
+// order, through the poster, the reads of a burst together (SerialHandOver).
+// A third worker puts the queued writes on the
 // line and posts their outcomes the same way.
 class LinuxSerialPort : public SerialPort {
  public:
@@ -69,6 +71,7 @@ class LinuxSerialPort : public SerialPort {
   MainThreadPoster& poster_;
   IoctlModemLineWaiter ioctlWaiter_;
   ModemLineWaiter& waiter_;
+  SerialReceiveLatency receiveLatency_;
 
   int fd_ = -1;
   SerialOpenFailure lastFailure_;
