@@ -189,7 +189,7 @@ TEST_F(SpeedHunting, AReceiverAtAnotherSpeedIsFound) {
     int32_t index;
   } cases[] = {
       {kJupiter, ReceiverModel::MultiGnss, 9600, {9600}, 6},  // the default kind
-      {kOtherReceiver, ReceiverModel::JupiterBinary, 38400, {9600, 19200, 38400}, 9},
+      {kJupiter, ReceiverModel::JupiterBinary, 38400, {9600, 19200, 38400}, 9},
       {kCca370h, ReceiverModel::Cca370h, 115200, {9600, 19200, 38400, 57600, 115200}, 14},
   };
   for (const auto& c : cases) {
@@ -214,15 +214,17 @@ TEST_F(SpeedHunting, AReceiverAtAnotherSpeedIsFound) {
   }
 }
 
-// Every simulated receiver at every speed, read by "その他" (which takes
-// text and both kinds of frames): found at its own speed and never at
-// another, whatever the garbage read there; at a speed not hunted, never.
+// Every simulated receiver at every speed, read by "その他" (text), and the
+// binary ones by the kind whose frames they send: found at its own speed
+// and never at another, whatever the garbage read there; at a speed not
+// hunted, never.
 TEST_F(SpeedHunting, NoReceiverIsFoundAtAWrongSpeed) {
-  const ReceiverModel models[] = {ReceiverModel::JupiterNmea, ReceiverModel::JupiterBinary,
-                                  ReceiverModel::Gt77,        ReceiverModel::Cca370h,
-                                  ReceiverModel::Garmin,      ReceiverModel::MultiGnss};
-  app.settings.Receiver = kOtherReceiver;
-  for (const ReceiverModel model : models) {
+  const struct { ReceiverModel model; int32_t kind; } receivers[] = {
+      {ReceiverModel::JupiterNmea, kOtherReceiver}, {ReceiverModel::JupiterBinary, kJupiter},
+      {ReceiverModel::Gt77, kOtherReceiver},        {ReceiverModel::Cca370h, kCca370h},
+      {ReceiverModel::Garmin, kOtherReceiver},      {ReceiverModel::MultiGnss, kOtherReceiver}};
+  for (const auto& [model, kind] : receivers) {
+    app.settings.Receiver = kind;
     for (const uint32_t baud : {1200u, 2400u, 4800u, 9600u, 19200u, 38400u, 57600u, 115200u}) {
       SCOPED_TRACE(testing::Message() << ReceiverModelName(model) << " at " << baud);
       app.settings.serial.boudRate = 5;
