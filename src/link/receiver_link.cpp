@@ -30,6 +30,7 @@ void ReceiverLink::OnBytes(const uint8_t* data, size_t size, const CounterCaptur
   };
 
   const CounterCapture firstByte = arrivalOf(readStart);
+  const CounterCapture burstBefore = burstStart_;
   if (!arrived_ ||
       counter_.SignedSecondsBetween(lastArrival_.counter, firstByte.counter) > kBurstGapSeconds) {
     burstStart_ = firstByte;
@@ -41,9 +42,12 @@ void ReceiverLink::OnBytes(const uint8_t* data, size_t size, const CounterCaptur
     const size_t offset = sentenceBuffer.Text().size();
     if (!sentenceBuffer.Append(r.text)) return;
     const CounterCapture start = arrivalOf(r.firstByte);
+    // A record under way when this read began a new burst is of the one before.
+    const CounterCapture& burst = r.firstByte < readStart ? burstBefore : burstStart_;
     if (textBursts.empty() || textBursts.back().start.counter != start.counter ||
-        textBursts.back().start.pcNtp != start.pcNtp) {
-      textBursts.push_back({offset, start});
+        textBursts.back().start.pcNtp != start.pcNtp ||
+        textBursts.back().burst.counter != burst.counter) {
+      textBursts.push_back({offset, start, burst});
     }
   };
   assembler_.ChunkReady(data, size, note);

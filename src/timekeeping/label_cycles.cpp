@@ -40,17 +40,29 @@ LabelCycles::Verdict LabelCycles::TakeFixLabel(double label) {
 }
 
 CounterCapture LabelCycles::CycleArrival(double label, const CounterCapture& fixArrival,
-                                         uint64_t fixPosition, const CounterScale& scale) const {
+                                         uint64_t fixPosition, const CounterCapture& burst,
+                                         const CounterScale& scale) const {
   CounterCapture first = fixArrival;
   double lead = 0;
+  // Seconds before the fix sentence; negative: after it.
+  const auto before = [&](const CounterCapture& c) {
+    return -scale.SignedSecondsBetween(fixArrival.counter, c.counter);
+  };
+  double otherLabel = kLeadWindow;  // the latest record naming another time
   for (const Noted& n : noted_) {
-    if (n.label < 0 || !Same(n.label, label) || n.position > fixPosition) continue;
-    const double before = scale.SecondsBetween(n.arrival.counter, fixArrival.counter);
+    if (n.label < 0 || n.position > fixPosition) continue;
+    const double b = before(n.arrival);
+    if (!Same(n.label, label)) {
+      if (b >= 0 && b < otherLabel) otherLabel = b;
+      continue;
+    }
     const double sent = static_cast<double>(fixPosition - n.position) * kSlowestCharacter + kArrivalSlack;
-    if (before > lead && before <= kLeadWindow && before <= sent) {
-      lead = before;
+    if (b > lead && b <= kLeadWindow && b <= sent) {
+      lead = b;
       first = n.arrival;
     }
   }
+  const double b = before(burst);
+  if (b > lead && b < otherLabel) first = burst;
   return first;
 }

@@ -38,9 +38,13 @@ class LabelCycles {
   Verdict TakeFixLabel(double label);
   // Where the cycle of `label` began: the first byte of the earliest record
   // that named it within kLeadWindow before `fixArrival` (the fix
-  // sentence's own first byte), else `fixArrival`.
+  // sentence's own first byte) as above, else `fixArrival`; or earlier, the
+  // first byte of the burst the fix sentence came in (`burst`, after the
+  // line was quiet), when that is within kLeadWindow and after every record
+  // that named another time: the cycle may begin with a record that was
+  // not read (a bad checksum, another protocol).
   CounterCapture CycleArrival(double label, const CounterCapture& fixArrival, uint64_t fixPosition,
-                              const CounterScale& scale) const;
+                              const CounterCapture& burst, const CounterScale& scale) const;
 
   bool MultiRate() const { return multiRate_; }
   // The fraction of the second the receiver's cycles start on.

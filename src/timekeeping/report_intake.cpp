@@ -95,7 +95,8 @@ void StartSecond(TimeKeeper& tk, const SentenceReport& r) {
   TakeReading(tk, {.timeRead = r.hasTime, .fix = r.fix, .base = true, .arms = true});
   if (!r.fix) tk.pps.TimeValid = false;
   if (r.hasTime) {
-    tk.timing.SecondArrival = tk.cycles.CycleArrival(LabelOf(r), tk.LineArrival, tk.LinePosition, tk.counterScale);
+    tk.timing.SecondArrival = tk.cycles.CycleArrival(LabelOf(r), tk.LineArrival, tk.LinePosition, tk.LineBurst,
+                                                     tk.counterScale);
   }
 }
 

@@ -130,6 +130,7 @@ void ProcessReceivedText(TimeKeeper& tk, std::string_view text, std::span<const 
   while (start < text.size()) {
     for (; burst < bursts.size() && bursts[burst].offset <= start; ++burst) {
       tk.LineArrival = bursts[burst].start;
+      tk.LineBurst = bursts[burst].burst;
     }
     const size_t comma = text.find(',', start);
     if (comma == std::string_view::npos) return;  // no comma: ignored

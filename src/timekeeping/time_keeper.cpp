@@ -44,4 +44,5 @@ void TimeKeeper::NoteArrivalNow() {
   LineArrival.counter = counterScale.Now();
   LineArrival.pcNtp = clock.ReadNtpSeconds();
   LineArrival.pcLocal = clock.GetLocalTime();
+  LineBurst = LineArrival;
 }

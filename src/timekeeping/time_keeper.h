@@ -106,6 +106,8 @@ class TimeKeeper {
   // of received text bytes before it.
   CounterCapture LineArrival;
   uint64_t LinePosition = 0;
+  // The first byte of the burst it came in (TextBurst::burst).
+  CounterCapture LineBurst;
   uint64_t ReceivedTextBytes = 0;
   // Which time labels make the seconds.
   LabelCycles cycles;

@@ -72,8 +72,35 @@ TEST(LabelCycles, TheCycleBeginsAtItsFirstRecord) {
     LabelCycles cycles;
     cycles.NoteLabel(5.0, at(c.zdaAt), c.zdaPosition);
     cycles.NoteLabel(6.0, at(c.fixAt + 0.3), c.fixPosition + 500);  // another label between
-    const CounterCapture first = cycles.CycleArrival(5.0, at(c.fixAt), c.fixPosition, scale);
+    const CounterCapture first = cycles.CycleArrival(5.0, at(c.fixAt), c.fixPosition, at(c.fixAt), scale);
     EXPECT_EQ(first.counter, at(c.fromZda ? c.zdaAt : c.fixAt).counter);
+  }
+}
+
+// The burst the fix sentence came in began with a record that was not read
+// (a GGA with a bad checksum): its first byte is the cycle's, unless a
+// record naming another time came after it (a line that never went quiet).
+TEST(LabelCycles, TheCycleBeginsWithItsBurst) {
+  VirtualTime time(3'976'000'000.0);
+  FakeCounter counter(time);
+  CounterScale scale(counter);
+  auto at = [&](double t) {
+    CounterCapture c;
+    c.counter = static_cast<uint32_t>(t * 1e7);
+    return c;
+  };
+  const struct { const char* what; double burstAt, otherAt; bool fromBurst; } cases[] = {
+      {"a dropped first sentence", 1.100, 0.400, true},
+      {"the burst of the cycle before", 0.900, 1.000, false},
+      {"a line busy for long", 0.300, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LabelCycles cycles;
+    if (c.otherAt >= 0) cycles.NoteLabel(4.0, at(c.otherAt), 900);
+    cycles.NoteLabel(5.0, at(1.250), 1070);
+    const CounterCapture first = cycles.CycleArrival(5.0, at(1.250), 1070, at(c.burstAt), scale);
+    EXPECT_EQ(first.counter, at(c.fromBurst ? c.burstAt : 1.250).counter);
   }
 }
 
