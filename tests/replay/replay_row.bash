@@ -29,9 +29,17 @@ mkdir -p "$S/config" "$S/run" "$S/cwd"
 chmod 700 "$S/run"
 export XDG_CONFIG_HOME=$S/config XDG_RUNTIME_DIR=$S/run
 unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY
+# A pseudo-terminal carries bytes at any speed, so Quor's speed hunting
+# would stop at the first speed it tries, and the line time of a read's
+# bytes would be taken at that speed. On a real line the hunt finds the
+# receiver's speed; here that speed is set as the hunt would have found it.
+case $BAUD in
+  9600) speed='boudRate=6\n' ;; 19200) speed='boudRate=8\n' ;; 38400) speed='boudRate=9\n' ;;
+  57600) speed='boudRate=13\n' ;; 115200) speed='boudRate=14\n' ;; *) speed='' ;;
+esac
 case $ROW in
-  new) printf '[General]\nPort=0\nReceiver=4\n' ;;
-  jupiter) printf '[General]\nPort=0\n' ;;
+  new) printf "[General]\nPort=0\nReceiver=4\n$speed" ;;
+  jupiter) printf "[General]\nPort=0\n$speed" ;;
 esac >"$XDG_CONFIG_HOME/Quor.conf"
 
 pids=()
