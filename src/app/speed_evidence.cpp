@@ -1,8 +1,9 @@
 #include "app/speed_evidence.h"
 
+#include "link/sentence_buffer.h"
+
 namespace {
 
-constexpr std::string_view kRecordStarts = "$#=";
 constexpr int kSecondsPerDay = 86400;
 
 bool IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
@@ -17,11 +18,12 @@ int HexDigit(char c) {
 
 enum class Sentence { kNone, kChecked, kPlain };
 
-// "$NAME,...*hh" with a name of 3 to 10 capitals or digits (a capital first)
+// "$NAME,...*hh" (or "$$NAME,...*hh") with a name of 3 to 10 capitals or digits (a capital first)
 // and the XOR of everything between '$' and '*' equal to hh: checked. The
 // same without "*hh", whole up to its CR LF and printable throughout: plain
 // (the program reads such sentences too). A wrong checksum is neither.
 Sentence CheckSentence(std::string_view s) {
+  if (s.size() > 1 && s[1] == '$') s.remove_prefix(1);  // "$$GNRMC": summed after both
   const size_t comma = s.find(',');
   if (comma == std::string_view::npos || comma < 4 || comma > 11) return Sentence::kNone;
   if (s[1] < 'A' || s[1] > 'Z') return Sentence::kNone;
@@ -67,18 +69,8 @@ int TimeMarkSecond(std::string_view r) {
 
 bool SpeedEvidence::Take(std::string_view text) {
   size_t start = text.find_first_of(kRecordStarts);
-  while (start != std::string_view::npos) {
-    size_t end;
-    if (text[start] == '$') {
-      // A sentence runs to its line end (or, cut short, the next '$').
-      const size_t lineEnd = text.find('\n', start);
-      const size_t dollar = text.find('$', start + 1);
-      end = lineEnd != std::string_view::npos && lineEnd < dollar ? lineEnd + 1 : dollar;
-      if (end != std::string_view::npos) end = text.find_first_of(kRecordStarts, end);
-    } else {
-      end = text.find_first_of(kRecordStarts, start + 1);
-    }
-    if (end == std::string_view::npos) end = text.size();
+  while (start != std::string_view::npos && start < text.size()) {
+    const size_t end = RecordEnd(text, start);
     if (TakeRecord(text.substr(start, end - start))) return true;
     start = end < text.size() ? end : std::string_view::npos;
   }

@@ -6,13 +6,12 @@
 
 #include "common/text_format.h"
 #include "timekeeping/second_processing.h"
+#include "link/sentence_buffer.h"
 #include "timekeeping/report_intake.h"
 #include "timekeeping/sentence_decoders.h"
 #include "timekeeping/time_keeper.h"
 
 namespace {
-
-constexpr std::string_view kRecordStarts = "$#=";
 
 // The standard NMEA sentences whose kinds are learned, whatever their talker.
 constexpr struct {
@@ -38,24 +37,6 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-// Where the record after the one at `start` begins. A text sentence runs
-// to its line end, so a '$', '#' or '=' inside it (as in "ANTSTATUS=OK")
-// starts nothing; without a line end it runs to the next '$'. The marker
-// and the lines decoded from frames have no line end and run to the next
-// record start after their name.
-size_t NextRecord(std::string_view text, size_t start, size_t comma) {
-  size_t next = std::string_view::npos;
-  if (text[start] == '$') {
-    const size_t lineEnd = text.find('\n', comma);
-    const size_t dollar = text.find('$', comma + 1);
-    next = lineEnd != std::string_view::npos && lineEnd < dollar ? lineEnd + 1 : dollar;
-    if (next != std::string_view::npos) next = text.find_first_of(kRecordStarts, next);
-  } else {
-    next = text.find_first_of(kRecordStarts, comma + 1);
-  }
-  return next == std::string_view::npos ? text.size() : next;
 }
 
 bool TestListShows(const TimeKeeper& tk, int mode) {
@@ -132,15 +113,16 @@ void ProcessReceivedText(TimeKeeper& tk, std::string_view text, std::span<const 
       tk.LineArrival = bursts[burst].start;
       tk.LineBurst = bursts[burst].burst;
     }
-    const size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) return;  // no comma: ignored
-    const std::string_view name = text.substr(start, comma - start);
-    const size_t next = NextRecord(text, start, comma);
+    const size_t next = RecordEnd(text, start);
     const std::string_view sentence = text.substr(start, next - start);
-    const std::string_view body = text.substr(comma + 1, next - comma - 1);
     tk.LinePosition = tk.ReceivedTextBytes;
     tk.ReceivedTextBytes += next - start;
     start = next;
+    // A record without a comma is ignored alone, not even counted.
+    const size_t comma = sentence.find(',');
+    if (comma == std::string_view::npos) continue;
+    const std::string_view name = sentence.substr(0, comma);
+    const std::string_view body = sentence.substr(comma + 1);
 
     const char first = sentence[0];
     if (TestListShows(tk, 0)) tk.testDialog.AddRow(std::string(sentence));

@@ -233,11 +233,11 @@ TEST_F(Dispatcher, SentencesWithoutCommaAreSkipped) {
   // At the end: ignored, not even counted.
   Feed("$GPGSV\r\n");
   EXPECT_EQ(tk().timing.SentenceCount, 0);
-  // In the middle: read together with the next one as one name.
+  // In the middle: ignored alone; the next one is read.
   Feed(std::string("$GPXYZ\r\n") + kGgaWithoutChecksum);
   EXPECT_EQ(tk().timing.SentenceCount, 1);
-  EXPECT_FALSE(tk().rx.FixSentenceSeen);
-  EXPECT_FALSE(tk().timing.SecondPending);
+  EXPECT_TRUE(tk().rx.FixSentenceSeen);
+  EXPECT_TRUE(tk().timing.SecondPending);
 }
 
 TEST_F(Dispatcher, CopiesSentencesToTestListAndLog) {

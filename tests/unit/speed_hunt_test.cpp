@@ -29,6 +29,8 @@ TEST(SpeedEvidence, OnlyRecordsGarbageCannotFormCount) {
       {"$GPGSV,1,1,00*79\r\n", true},
       {"$GPGSV,1,1,00*79", true},  // cut short at the end of the read
       {"$GPGSV,1,1,00*7A\r\n", false},        // wrong checksum
+      {"$$GPGSV,1,1,00*79\r\n", true},        // summed after both '$'
+      {"$$GPGSV,1,1,00*5D\r\n", false},       // summed over the second '$' too
       {"$GPGSV,1,1,00\r\n", false},           // none: one alone is not enough
       {"$GPGSV,1,1,00\r\n$GPGGA,035710,,,,,0,00,,,M,,M,,\r\n", true},  // two are
       {"$GPGSV,1,1,00\r\n$GPGSV,1,\x01,00\r\n", false},  // not printable
