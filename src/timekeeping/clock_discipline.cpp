@@ -56,6 +56,7 @@ ClockDiscipline::Outcome ClockDiscipline::ActOn(const ClockMeasurement& m) {
   const int64_t offMs = m.ErrorMs() - SyncOffsetMs();
   NoteCheck(m, offMs, allowanceMs);
   const int64_t off = std::llabs(offMs);
+  state_.sourceRefused = off + allowanceMs >= kNeverFromMs || (!m.mayStep && off > allowanceMs);
   // An error that may be an hour or more is a wrong time, not a wrong clock.
   if (off + allowanceMs >= kNeverFromMs || d_.settings.AutoAdjust != 1) return Outcome::kNone;
   follow();
