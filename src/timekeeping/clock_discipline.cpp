@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
@@ -162,8 +163,15 @@ bool ClockDiscipline::StepAtCount(double target, uint32_t count, ClockSource sou
   state_.source = source;
   state_.offset = 0;
   state_.referenceTime = target;
+  state_.sourceRefused = false;
   // The setting ended any slew; the loop's phase starts again.
   loop_.Restart();
+  // Every step is logged with its size and source.
+  static const char* const kSourceNames[] = {"", "1PPS", "センテンス", "サーバ", "手動"};
+  const auto name = static_cast<size_t>(source);
+  d_.log.LogLine(Stamped(local.Hour, local.Minute, local.Second,
+                         StrPrintf("PCの時計を%+.3f秒合わせました(%s)", t - before,
+                                   name < std::size(kSourceNames) ? kSourceNames[name] : "")));
   for (const StepListener& listener : listeners_) listener({target, count, source, t - before});
   return true;
 }
