@@ -122,6 +122,11 @@ class TimeKeeper {
   // The receiver is not of the kind set (a newer one read as a Jupiter):
   // its time is checked but never stepped on. Told once a connection.
   bool NewerReceiverTold = false;
+  // The last edge whose time was taken disagreed with the sentences (its
+  // delay after them is not the kind's): the sentences measure instead.
+  // Told once a connection.
+  bool PpsDisagrees = false;
+  bool PpsDisagreementTold = false;
   void NoteArrivalNow();
   // The status text the last second showed; the status bar changes only when
   // it does, so a message put there in between stays visible.
