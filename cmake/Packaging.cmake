@@ -26,10 +26,8 @@ quor.service, which stays disabled until it is enabled.
 The package also holds gpssim, a simulated receiver on a pseudo-terminal,
 and quor-decode, which prints the records Quor makes of a byte stream.]])
 
-# The install rules put the files under the prefix; DESTDIR places them in the
-# staging folder, so the unit's ExecStart names /usr/bin/quor.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_INSTALL_PREFIX /usr)
+# The install rules run with the prefix /usr and DESTDIR in the staging
+# folder, so the unit's ExecStart names /usr/bin/quor.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
