@@ -20,9 +20,9 @@ accepted_warnings=()
 
 tmp=$(mktemp -d /tmp/quor-deb.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
-# As root, lintian and the scratch install run as nobody under fakeroot:
-# a script that wrote outside the scratch root would fail, not change the
-# machine.
+# As root, lintian and the scratch install (under fakeroot) run as the user
+# nobody: a script that wrote outside the scratch root would fail, not change
+# the machine.
 if [ "$(id -u)" -eq 0 ]; then
   chmod 755 "$tmp"
   mkdir "$tmp/user" && chown nobody:nogroup "$tmp/user"
