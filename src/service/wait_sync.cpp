@@ -77,6 +77,7 @@ int WaitSync(const WaitSyncOptions& options) {
                    t.why.c_str());
       return 1;
     }
-    QThread::msleep(static_cast<unsigned long>(std::min(left, 1.0) * 1000.0));
+    // Rounded up, so the last wait reaches the limit and one last try follows.
+    QThread::msleep(static_cast<unsigned long>(std::ceil(std::min(left, 1.0) * 1000.0)));
   }
 }
