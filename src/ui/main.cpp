@@ -8,7 +8,6 @@
 
 #include "app/app.h"
 #include "app/status_facts.h"
-#include "app/log_priority.h"
 #include "platform/linux/flock_instance_lock.h"
 #include "platform/linux/journal_stream.h"
 #include "platform/qt/status_socket.h"
@@ -77,7 +76,7 @@ int main(int argc, char* argv[]) {
                                     "ログは標準エラーにも出ます。SIGTERM、SIGINTで終了し、SIGHUPで設定を読み直します。"));
   parser.addOption(headlessOption);
   const QCommandLineOption statusOption(
-      "status", QString::fromUtf8("動いているQuorの状態(時刻源、Stratum、最後の誤差と補正、配信の件数)を表示します。"
+      "status", QString::fromUtf8("動いているQuorの状態(時刻源、受信機、Stratum、同期しているか・しない理由、最後の誤差と補正、ポート123、配信の件数)を表示します。"
                                   "Quorが動いていなければ終了コード1です。"));
   parser.addOption(statusOption);
   const QCommandLineOption jsonOption("json", QString::fromUtf8("--status の結果をJSONで出します。"));
