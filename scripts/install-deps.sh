@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev
           libgl-dev libssl-dev libgtest-dev libgmock-dev fonts-ipafont-gothic libcap2-bin
-          iproute2 util-linux tzdata sntp systemd ccache dpkg-dev lintian fakeroot
+          iproute2 util-linux tzdata sntp systemd ccache dpkg-dev lintian fakeroot libsystemd-dev
           # what chronyd links against
           libedit2 libgnutls30 libnettle8 libseccomp2 libcap2)
 missing=()

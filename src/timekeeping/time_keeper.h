@@ -118,6 +118,7 @@ class TimeKeeper {
   // Told once a connection: the second correction the user set does not fit
   // a trusted clock; the system keeps the clock synchronised.
   bool SecondCorrectionTold = false;
+  int SecondCorrectionFits = 0;  // the one that fits, once told
   bool SystemSyncTold = false;
   // The receiver is not of the kind set (a newer one read as a Jupiter):
   // its time is checked but never stepped on. Told once a connection.

@@ -4,27 +4,31 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <tuple>
 
 #include "app/app.h"
 #include "app/status_facts.h"
 #include "platform/linux/flock_instance_lock.h"
+#include "platform/linux/journal_stream.h"
 #include "platform/qt/status_socket.h"
 #include "platform/qt/termination_signals.h"
+#include "service/headless_adapters.h"
 #include "service/run_headless.h"
+#include "service/wait_sync.h"
 #include "ui/desktop_platform.h"
 #include "ui/product.h"
 #include "ui/tmainform.h"
 
 namespace {
 
-// --headless, --status, --help and --version need no window system: those runs get a
+// --headless, --status, --wait-sync, --help and --version need no window system: those runs get a
 // QCoreApplication, so they work with no display and no QT_QPA_PLATFORM.
 bool NeedsNoWindow(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--") break;
     if (arg == "--headless" || arg == "-h" || arg == "--help" || arg == "-v" || arg == "--version" ||
-        arg == "--status") {
+        arg == "--status" || arg == "--wait-sync") {
       return true;
     }
   }
@@ -32,10 +36,10 @@ bool NeedsNoWindow(int argc, char* argv[]) {
 }
 
 // `quor --status`: the running Quor's answer on standard output.
-int PrintStatus(bool json) {
+int PrintStatus(const StatusRequest& request) {
   const std::string path = StatusSocketPath();
   std::string answer, reason;
-  if (!QueryStatus(path, json, 3000, answer, reason)) {
+  if (!QueryStatus(path, request, 3000, answer, reason)) {
     std::fprintf(stderr, "quor: no Quor is running for this user (nothing answers at %s: %s)\n",
                  path.c_str(), reason.c_str());
     return 1;
@@ -69,14 +73,27 @@ int main(int argc, char* argv[]) {
   parser.addOption(connectOption);
   const QCommandLineOption headlessOption(
       "headless", QString::fromUtf8("ウィンドウなしで動き、すぐに接続します(時刻サーバ用)。"
-                                    "ログは標準エラーにも出ます。SIGTERM、SIGINT、SIGHUPで終了します。"));
+                                    "ログは標準エラーにも出ます。SIGTERM、SIGINTで終了し、SIGHUPで設定を読み直します。"));
   parser.addOption(headlessOption);
   const QCommandLineOption statusOption(
-      "status", QString::fromUtf8("動いているQuorの状態(時刻源、Stratum、最後の誤差と補正、配信の件数)を表示します。"
+      "status", QString::fromUtf8("動いているQuorの状態(時刻源、受信機、Stratum、同期しているか・しない理由、最後の誤差と補正、ポート123、配信の件数)を表示します。"
                                   "Quorが動いていなければ終了コード1です。"));
   parser.addOption(statusOption);
   const QCommandLineOption jsonOption("json", QString::fromUtf8("--status の結果をJSONで出します。"));
   parser.addOption(jsonOption);
+  const QCommandLineOption sourcesOption(
+      "sources", QString::fromUtf8("--status で、時刻源ごとの最近の測定の統計を表示します。"));
+  parser.addOption(sourcesOption);
+  const QCommandLineOption waitSyncOption(
+      "wait-sync", QString::fromUtf8("動いているQuorがPCの時計を同期するまで待ちます。同期すれば終了コード0、"
+                                     "時間切れなら1です。"));
+  parser.addOption(waitSyncOption);
+  const QCommandLineOption timeoutOption(
+      "timeout", QString::fromUtf8("--wait-sync で待つ最長の秒数(既定: 無制限)。"), "S");
+  parser.addOption(timeoutOption);
+  const QCommandLineOption withinOption(
+      "within", QString::fromUtf8("--wait-sync で、最後の誤差がこのミリ秒以内になるまで待ちます。"), "MS");
+  parser.addOption(withinOption);
   if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
     const QString error = parser.errorText().isEmpty()
                               ? QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first())
@@ -96,7 +113,34 @@ int main(int argc, char* argv[]) {
     std::fputs("quor: --json goes with --status\n", stderr);
     return 2;
   }
-  if (parser.isSet(statusOption)) return PrintStatus(parser.isSet(jsonOption));
+  if (parser.isSet(sourcesOption) && !parser.isSet(statusOption)) {
+    std::fputs("quor: --sources goes with --status\n", stderr);
+    return 2;
+  }
+  if ((parser.isSet(timeoutOption) || parser.isSet(withinOption)) && !parser.isSet(waitSyncOption)) {
+    std::fputs("quor: --timeout and --within go with --wait-sync\n", stderr);
+    return 2;
+  }
+  if (parser.isSet(statusOption)) {
+    return PrintStatus(StatusRequest{parser.isSet(sourcesOption), parser.isSet(jsonOption)});
+  }
+  if (parser.isSet(waitSyncOption)) {
+    WaitSyncOptions wait;
+    for (const auto& [option, value, name] :
+         {std::tuple{&timeoutOption, &wait.timeoutSeconds, "--timeout"},
+          std::tuple{&withinOption, &wait.withinMs, "--within"}}) {
+      if (!parser.isSet(*option)) continue;
+      bool ok = false;
+      const double v = parser.value(*option).toDouble(&ok);
+      if (!ok || !(v >= 0) || v > 1e9) {
+        std::fprintf(stderr, "quor: %s needs a number of 0 or more, not \"%s\"\n", name,
+                     qPrintable(parser.value(*option)));
+        return 2;
+      }
+      *value = v;
+    }
+    return WaitSync(wait);
+  }
 
   // One instance at a time, with or without a window; a second window start
   // ends at once, showing nothing.
@@ -115,7 +159,10 @@ int main(int argc, char* argv[]) {
   DesktopPlatform desktop(&mainThreadContext);
   App app(desktop.platform);
   auto form = std::make_unique<TMainForm>(app);
-  StatusSocketServer status([&app](bool json) { return StatusAnswerText(app, json); });
+  StatusSocketServer status([&app](const StatusRequest& request) { return StatusAnswerText(app, request); });
+  // Started with its standard error in the journal (a desktop session's
+  // launcher, a user unit): the log goes there too, with priorities.
+  if (StderrIsJournal()) app.log.SetMirror([](const std::string& line) { WriteJournalLine(line); });
   std::string statusFault;
   if (!status.Listen(StatusSocketPath(), statusFault)) {
     std::fprintf(stderr, "quor: --status will not be answered (%s)\n", statusFault.c_str());
