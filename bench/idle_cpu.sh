@@ -77,8 +77,8 @@ peak_rss() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 # still runs at the end; otherwise (a thread ended and took its count with
 # it) the coarser tick count of the whole process.
 measure() {
-  local spec names=() pids=() i
-  for spec in "$@"; do names+=("${spec%%:*}"); pids+=("${spec#*:}"); done
+  local pair names=() pids=() i
+  for pair in "$@"; do names+=("${pair%%:*}"); pids+=("${pair#*:}"); done
   for i in "${!pids[@]}"; do
     thread_cpu "${pids[$i]}" >"$SANDBOX/${names[$i]}.cpu0"
     cpu_ticks "${pids[$i]}" >"$SANDBOX/${names[$i]}.ticks0"
