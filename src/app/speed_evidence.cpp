@@ -1,6 +1,9 @@
 #include "app/speed_evidence.h"
 
+#include <cctype>
+
 #include "link/sentence_buffer.h"
+#include "timekeeping/sentence_dispatcher.h"
 
 namespace {
 
@@ -9,21 +12,14 @@ constexpr int kSecondsPerDay = 86400;
 bool IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 enum class Sentence { kNone, kChecked, kPlain };
 
-// "$NAME,...*hh" (or "$$NAME,...*hh") with a name of 3 to 10 capitals or digits (a capital first)
-// and the XOR of everything between '$' and '*' equal to hh: checked. The
+// "$NAME,...*hh" (or "$$NAME,...*hh") with a name of 3 to 10 capitals or
+// digits (a capital first) and a checksum the dispatcher accepts: checked. The
 // same without "*hh", whole up to its CR LF and printable throughout: plain
 // (the program reads such sentences too). A wrong checksum is neither.
 Sentence CheckSentence(std::string_view s) {
-  if (s.size() > 1 && s[1] == '$') s.remove_prefix(1);  // "$$GNRMC": summed after both
+  if (s.size() > 1 && s[1] == '$') s.remove_prefix(1);  // "$$GNRMC": the name after both
   const size_t comma = s.find(',');
   if (comma == std::string_view::npos || comma < 4 || comma > 11) return Sentence::kNone;
   if (s[1] < 'A' || s[1] > 'Z') return Sentence::kNone;
@@ -38,13 +34,12 @@ Sentence CheckSentence(std::string_view s) {
     }
     return Sentence::kPlain;
   }
-  if (star + 2 >= s.size()) return Sentence::kNone;
-  const int high = HexDigit(s[star + 1]);
-  const int low = HexDigit(s[star + 2]);
-  if (high < 0 || low < 0) return Sentence::kNone;
-  unsigned sum = 0;
-  for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(s[i]);
-  return sum == static_cast<unsigned>(high * 16 + low) ? Sentence::kChecked : Sentence::kNone;
+  // "*hh" present: the dispatcher's own check decides.
+  if (star + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[star + 1])) ||
+      !std::isxdigit(static_cast<unsigned char>(s[star + 2]))) {
+    return Sentence::kNone;
+  }
+  return NmeaChecksumAcceptable(s) ? Sentence::kChecked : Sentence::kNone;
 }
 
 // Two digits at `at` below `limit`; -1 otherwise.
