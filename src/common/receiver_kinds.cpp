@@ -2,7 +2,8 @@
 
 namespace {
 
-// Sentence timing by kind. A binary time mark is sent before the pulse it
+// Sentence timing by kind, from the fix (on the whole second: the pulse) to
+// the first byte of its cycle. A binary time mark is sent before the pulse it
 // labels, so its delay counts from the pulse before that one. A kind with
 // only one mode gives that mode's figure for both.
 //   Jupiter: the 1108 time mark comes about 400 ms before its pulse, with

@@ -38,10 +38,11 @@ struct ReceiverKindTraits {
   bool fixedLine;
   int32_t fixedSec;
   uint8_t fixedStopBits;
-  // Sentence timing, for keeping time without 1PPS: seconds from the
-  // pulse of a second to the first byte of the burst that carries the
-  // time sentence, and how far that strays between seconds and receivers
-  // of the kind (one standard deviation), in NMEA and in binary mode.
+  // Sentence timing, for keeping time without 1PPS: seconds from the fix a
+  // time sentence labels (for a label on the whole second, its pulse) to
+  // the first byte of the cycle of sentences that name it, and how far
+  // that strays between seconds and receivers of the kind (one standard
+  // deviation), in NMEA and in binary mode.
   double nmeaBurstDelay;
   double nmeaBurstSpread;
   double binaryBurstDelay;

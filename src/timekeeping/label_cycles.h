@@ -47,8 +47,6 @@ class LabelCycles {
                               const CounterCapture& burst, const CounterScale& scale) const;
 
   bool MultiRate() const { return multiRate_; }
-  // The fraction of the second the receiver's cycles start on.
-  double Phase() const { return phase_; }
 
  private:
   struct Noted {
@@ -63,6 +61,7 @@ class LabelCycles {
   bool active_ = false;
   double cycle_ = 0;       // the label of the cycle that started the second
   bool multiRate_ = false;
+  // The fraction of the second the receiver's cycles start on.
   bool phaseKnown_ = false;
   double phase_ = 0;
 };
