@@ -57,7 +57,9 @@ TEST(ReceiverConventionSim, AWholeSecondOffATrustedClockIsNeverStepped) {
     } else {
       EXPECT_NEAR(std::fabs(*last), 1.0, 0.05) << *last;
     }
-    if (c.told) EXPECT_EQ(w.CountLog(c.told), 1);
+    if (c.told) {
+      EXPECT_EQ(w.CountLog(c.told), 1);
+    }
   }
 }
 
