@@ -42,7 +42,7 @@ constexpr Rank kRanks[] = {
     {"測位不能", LogPriority::kWarning},
     {"UTC非同期", LogPriority::kWarning},
     {"受信タイミングエラー", LogPriority::kWarning},
-    {"Jupiterではない受信機", LogPriority::kWarning},
+    {"設定した種類より新しい受信機", LogPriority::kWarning},
     {"秒補正が合っていない", LogPriority::kWarning},
     {"周波数補正できません", LogPriority::kWarning},
     {"NTPサーバから応答がありません", LogPriority::kWarning},

@@ -47,6 +47,11 @@ struct ReceiverKindTraits {
   double nmeaBurstSpread;
   double binaryBurstDelay;
   double binaryBurstSpread;
+  // The kind's receivers send GPS sentences (talker GP) once a second on
+  // the whole second, and its second correction misreads newer receivers:
+  // one that sends another talker, GNS, fractional labels or several fixes
+  // a second is told to be of another kind and never stepped on.
+  bool olderGpsOnly;
 };
 
 // The entry of a kind; a value outside the table gets the entry of "その他".

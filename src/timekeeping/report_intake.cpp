@@ -100,16 +100,16 @@ void StartSecond(TimeKeeper& tk, const SentenceReport& r) {
   }
 }
 
-// A Jupiter sends GPS-only sentences (talker GP) once a second on the whole
-// second. A receiver that sends another talker, GNS, fractional labels or
-// several fixes a second is a newer one, whose labels the Jupiter's second
-// correction reads a second wrong: its time is not stepped on (see
-// CheckAgainstTrustedClock), and the user is told once which kind to choose.
+// A receiver that sends another talker, GNS, fractional labels or several
+// fixes a second is newer than a kind of older GPS receivers expects (its
+// table entry), and that kind's second correction reads it wrong: its time
+// is not stepped on (see CheckAgainstTrustedClock), and the user is told
+// once which kind to choose.
 void NoteNewerReceiver(TimeKeeper& tk, const SentenceReport& r) {
-  if (tk.settings.Receiver != kJupiter || tk.NewerReceiverTold) return;
+  if (!tk.Kind().olderGpsOnly || tk.NewerReceiverTold) return;
   if (r.talker == "GP" && r.kind != Kind::kGns && r.fraction == 0 && !tk.cycles.MultiRate()) return;
   tk.NewerReceiverTold = true;
-  const std::string text = "Jupiterではない受信機のようです。受信機の種類を「その他」にしてください";
+  const std::string text = "設定した種類より新しい受信機のようです。受信機の種類を「その他」にしてください";
   tk.status.ShowStatus(text);
   tk.log.LogWithPcTime(text);
 }
