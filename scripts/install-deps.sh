@@ -9,6 +9,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev
           libgl-dev libssl-dev libgtest-dev libgmock-dev fonts-ipafont-gothic libcap2-bin
           iproute2 util-linux tzdata sntp systemd ccache
+          # the manual pages' checks (mandoc -Tlint; man for systemd-analyze verify)
+          mandoc man-db
           # what chronyd links against
           libedit2 libgnutls30 libnettle8 libseccomp2 libcap2)
 missing=()
