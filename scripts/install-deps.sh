@@ -7,7 +7,7 @@
 # where the tests find it (scripts/test-tools-path.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev
+packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev
           libgl-dev libssl-dev libgtest-dev libgmock-dev fonts-ipafont-gothic libcap2-bin
           iproute2 util-linux tzdata sntp systemd ccache
           # the manual pages' checks (mandoc -Tlint; man for systemd-analyze verify)

@@ -1,9 +1,7 @@
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
-#include <string_view>
 
 #include "app/app.h"
 #include "app/status_facts.h"
@@ -11,25 +9,12 @@
 #include "platform/qt/status_socket.h"
 #include "platform/qt/termination_signals.h"
 #include "service/run_headless.h"
+#include "ui/application_identity.h"
+#include "ui/command_line.h"
 #include "ui/desktop_platform.h"
-#include "ui/product.h"
 #include "ui/tmainform.h"
 
 namespace {
-
-// --headless, --status, --help and --version need no window system: those runs get a
-// QCoreApplication, so they work with no display and no QT_QPA_PLATFORM.
-bool NeedsNoWindow(int argc, char* argv[]) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--") break;
-    if (arg == "--headless" || arg == "-h" || arg == "--help" || arg == "-v" || arg == "--version" ||
-        arg == "--status") {
-      return true;
-    }
-  }
-  return false;
-}
 
 // `quor --status`: the running Quor's answer on standard output.
 int PrintStatus(bool json) {
@@ -44,68 +29,61 @@ int PrintStatus(bool json) {
   return 0;
 }
 
+// Whether the window has somewhere to go: a display named, or a window
+// system chosen. Without, Qt would abort with a misleading message.
+bool WindowSystemNamed(const CommandLine& command) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    if (!qEnvironmentVariableIsEmpty(name)) return true;
+  }
+  return !command.platform.isEmpty() || qgetenv("XDG_SESSION_TYPE") == "wayland";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const bool noWindow = NeedsNoWindow(argc, argv);
+  // The command line is read before any window system is touched: a bad
+  // option, --help and --version end here, with or without a display.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const CommandLine command = ReadCommandLine(arguments);
+  switch (command.run) {
+    case CommandLine::Run::kBadUsage:
+      std::fprintf(stderr, "quor: %s Try 'quor --help'.\n", qPrintable(command.error));
+      return 2;
+    case CommandLine::Run::kHelp:
+      std::fputs(qPrintable(CommandLineHelp()), stdout);
+      return 0;
+    case CommandLine::Run::kVersion:
+      std::printf("quor %s\n", QUOR_VERSION);
+      return 0;
+    default:
+      break;
+  }
+  SetApplicationIdentity(QUOR_VERSION);
+  // --status and --headless need no window system either.
+  const bool windowed = command.run == CommandLine::Run::kWindow;
+  if (windowed && !WindowSystemNamed(command)) {
+    std::fputs("quor: no display for the window (DISPLAY and WAYLAND_DISPLAY are not set); "
+               "without a window: quor --headless\n", stderr);
+    return 1;
+  }
   std::unique_ptr<QCoreApplication> application;
-  if (noWindow) {
-    application = std::make_unique<QCoreApplication>(argc, argv);
-  } else {
+  if (windowed) {
     application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setWindowIcon(QuorIcon());
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
   }
-  QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
-  QCoreApplication::setApplicationVersion(QStringLiteral(QUOR_VERSION));
-
-  // The arguments left after Qt has taken its own (-platform, ...).
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QString::fromUtf8("GPS時刻でPCの時計を合わせ、LANに配信します。"));
-  const QCommandLineOption helpOption({"h", "help"}, QString::fromUtf8("このヘルプを表示します。"));
-  parser.addOption(helpOption);
-  const QCommandLineOption versionOption({"v", "version"}, QString::fromUtf8("版を表示します。"));
-  parser.addOption(versionOption);
-  const QCommandLineOption connectOption(
-      "connect", QString::fromUtf8("起動後に「接続(&G)」を一度押します。"));
-  parser.addOption(connectOption);
-  const QCommandLineOption headlessOption(
-      "headless", QString::fromUtf8("ウィンドウなしで動き、すぐに接続します(時刻サーバ用)。"
-                                    "ログは標準エラーにも出ます。SIGTERM、SIGINT、SIGHUPで終了します。"));
-  parser.addOption(headlessOption);
-  const QCommandLineOption statusOption(
-      "status", QString::fromUtf8("動いているQuorの状態(時刻源、Stratum、最後の誤差と補正、配信の件数)を表示します。"
-                                  "Quorが動いていなければ終了コード1です。"));
-  parser.addOption(statusOption);
-  const QCommandLineOption jsonOption("json", QString::fromUtf8("--status の結果をJSONで出します。"));
-  parser.addOption(jsonOption);
-  if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
-    const QString error = parser.errorText().isEmpty()
-                              ? QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first())
-                              : parser.errorText();
-    std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(parser.helpText()));
-    return 2;
-  }
-  if (parser.isSet(helpOption)) {
-    std::fputs(qPrintable(parser.helpText()), stdout);
-    return 0;
-  }
-  if (parser.isSet(versionOption)) {
-    std::printf("quor %s\n", QUOR_VERSION);
-    return 0;
-  }
-  if (parser.isSet(jsonOption) && !parser.isSet(statusOption)) {
-    std::fputs("quor: --json goes with --status\n", stderr);
-    return 2;
-  }
-  if (parser.isSet(statusOption)) return PrintStatus(parser.isSet(jsonOption));
+  if (command.run == CommandLine::Run::kStatus) return PrintStatus(command.json);
 
   // One instance at a time, with or without a window; a second window start
   // ends at once, showing nothing.
   FlockInstanceLock lock("TarrowMekkino");
   if (!lock.Acquired()) {
-    if (parser.isSet(headlessOption)) std::fputs("quor: another Quor is already running\n", stderr);
+    if (!windowed) std::fputs("quor: another Quor is already running\n", stderr);
     return 1;
   }
-  if (parser.isSet(headlessOption)) return RunHeadless();
+  if (!windowed) return RunHeadless();
 
   // SIGTERM, SIGINT and SIGHUP end the window program as closing it does. Without
   // them caught it still runs; the signals then end it at once.
@@ -127,7 +105,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&termination, &TerminationSignals::Received, form.get(), &TMainForm::EndBySignal);
   form->show();
   // As a click would, once the window has been shown and its tick started.
-  if (parser.isSet(connectOption)) {
+  if (command.connect) {
     QTimer::singleShot(0, form.get(), &TMainForm::ButtonConnectClick);
   }
   const int result = application->exec();

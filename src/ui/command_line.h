@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for. It is read before any Qt application
+// exists, so that a bad option, --help, --version, --status and --headless
+// never touch a window system.
+struct CommandLine {
+  enum class Run { kWindow, kHeadless, kStatus, kHelp, kVersion, kBadUsage };
+  Run run = Run::kWindow;
+  bool connect = false;  // --connect: press "接続(&G)" once the window is up
+  bool json = false;     // --json: the --status answer as JSON
+  QString platform;      // -platform NAME: the window system Qt is told to use
+  QString error;         // kBadUsage: what is wrong, one line
+};
+
+// Reads the arguments as the program got them (the program's name first).
+// Qt's own window-system options (-platform NAME, -style NAME, -reverse,
+// ...) are accepted and left for QApplication, which takes them out.
+CommandLine ReadCommandLine(const QStringList& arguments);
+
+// The usage and the options, each description wrapped at word boundaries
+// (between Japanese characters where a line may break, at blanks in other
+// text) so that no line is wider than `columns` terminal columns.
+QString CommandLineHelp(int columns = 79);
+
+// Terminal columns `text` takes: two for the wide East Asian characters.
+int TerminalColumns(const QString& text);
