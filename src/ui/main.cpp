@@ -6,9 +6,11 @@
 #include "app/app.h"
 #include "app/status_facts.h"
 #include "platform/linux/flock_instance_lock.h"
+#include "platform/qt/qt_settings_store.h"
 #include "platform/qt/status_socket.h"
 #include "platform/qt/termination_signals.h"
 #include "service/run_headless.h"
+#include "settings/settings_persistence.h"
 #include "ui/application_identity.h"
 #include "ui/command_line.h"
 #include "ui/desktop_platform.h"
@@ -83,7 +85,18 @@ int main(int argc, char* argv[]) {
     if (!windowed) std::fputs("quor: another Quor is already running\n", stderr);
     return 1;
   }
-  if (!windowed) return RunHeadless();
+  if (!windowed) {
+    // The service does not run on settings it cannot read: it ends, saying
+    // why, and its manager starts it again once the file is fixed.
+    QtSettingsStore store;
+    Settings stored;
+    const SettingsLoadReport load = LoadSettings(store, stored);
+    if (load.unreadable) {
+      std::fprintf(stderr, "quor: %s; ending with status 1\n", load.problems.front().c_str());
+      return 1;
+    }
+    return RunHeadless();
+  }
 
   // SIGTERM, SIGINT and SIGHUP end the window program as closing it does. Without
   // them caught it still runs; the signals then end it at once.
@@ -93,6 +106,12 @@ int main(int argc, char* argv[]) {
   DesktopPlatform desktop(&mainThreadContext);
   App app(desktop.platform);
   auto form = std::make_unique<TMainForm>(app);
+  // What was wrong with the stored settings, also where whoever started the
+  // window looks (the log has it too).
+  for (const std::string& problem : app.settingsLoad.problems) {
+    std::fprintf(stderr, "quor: %s\n", problem.c_str());
+  }
+  if (app.settingsLoad.unreadable) std::fputs("quor: 既定の設定で動作します\n", stderr);
   StatusSocketServer status([&app](bool json) { return StatusAnswerText(app, json); });
   std::string statusFault;
   if (!status.Listen(StatusSocketPath(), statusFault)) {
