@@ -157,7 +157,7 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     line.run = CommandLine::Run::kVersion;
     return line;
   }
-  line.platform = parser.value("platform");
+  line.windowSystemNamed = parser.isSet("platform") || parser.isSet("display");
   line.connect = parser.isSet(options.connect);
   line.json = parser.isSet(options.json);
   const bool headless = parser.isSet(options.headless), status = parser.isSet(options.status);

@@ -10,7 +10,8 @@ struct CommandLine {
   Run run = Run::kWindow;
   bool connect = false;  // --connect: press "接続(&G)" once the window is up
   bool json = false;     // --json: the --status answer as JSON
-  QString platform;      // -platform NAME: the window system Qt is told to use
+  // -platform NAME or -display NAME: Qt is told where the window goes.
+  bool windowSystemNamed = false;
   QString error;         // kBadUsage: what is wrong, one line
 };
 

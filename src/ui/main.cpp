@@ -37,7 +37,7 @@ bool WindowSystemNamed(const CommandLine& command) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     if (!qEnvironmentVariableIsEmpty(name)) return true;
   }
-  return !command.platform.isEmpty() || qgetenv("XDG_SESSION_TYPE") == "wayland";
+  return command.windowSystemNamed || qgetenv("XDG_SESSION_TYPE") == "wayland";
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ TEST(CommandLineRead, EachArgumentListGivesItsRun) {
     EXPECT_EQ(line.json, c.json);
     EXPECT_TRUE(line.error.isEmpty());
   }
-  EXPECT_EQ(ReadCommandLine({"quor", "-platform", "xcb"}).platform, "xcb");
+  EXPECT_TRUE(ReadCommandLine({"quor", "-platform", "xcb"}).windowSystemNamed);
+  EXPECT_TRUE(ReadCommandLine({"quor", "-display", ":1"}).windowSystemNamed);
+  EXPECT_FALSE(ReadCommandLine({"quor", "--connect"}).windowSystemNamed);
 }
 
 TEST(CommandLineRead, AWrongLineIsToldInOneLineNamingWhatIsWrong) {
