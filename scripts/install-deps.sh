@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev
           libgl-dev libssl-dev libgtest-dev libgmock-dev fonts-ipafont-gothic libcap2-bin
-          iproute2 util-linux tzdata sntp systemd ccache
+          iproute2 util-linux tzdata sntp systemd ccache dpkg-dev lintian fakeroot libsystemd-dev
           # the manual pages' checks (mandoc -Tlint; man for systemd-analyze verify)
           mandoc man-db
           # what chronyd links against

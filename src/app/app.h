@@ -88,6 +88,10 @@ class App : public LogSink,
 
   // The last setting of the PC clock, for the status report.
   std::optional<ClockStep> LastClockStep;
+  // Port 123 is bound and served; else why not, in words (empty: not tried
+  // yet).
+  bool TimeServiceBound = false;
+  std::string TimeServiceFault;
 
   bool FirstShowPending = false;
   bool NetworkAvailable = false;

@@ -6,9 +6,10 @@
 #include "common/text_format.h"
 #include "settings/settings_dialog.h"
 
-void ButtonParmSetApply(App& app, const SettingsDialog& dialog) {
+void ButtonParmSetApply(App& app, const SettingsDialog& dialog) { ApplySettings(app, dialog.Chosen()); }
+
+void ApplySettings(App& app, const Settings& chosen) {
   Settings& s = app.settings;
-  const Settings chosen = dialog.Chosen();
   const bool loggingSwitchedOn = s.IsLogOut == 0 && chosen.IsLogOut == 1;
   s = chosen;
   app.network.schedule.NtpRequestCount = 0;

@@ -2,6 +2,12 @@
 
 class App;
 class SettingsDialog;
+struct Settings;
+
+// `chosen` becomes the running settings: the access rules, the time zone
+// and the key file are taken up again, and logging switched on opens a new
+// log file at once.
+void ApplySettings(App& app, const Settings& chosen);
 
 // The settings dialog closed with "設定": its values become the running
 // settings. Switching logging on opens a new log file at once; the new time

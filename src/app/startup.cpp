@@ -17,11 +17,21 @@ void BindTimeService(App& app) {
   std::string reason;
   const UdpEndpoint::BindResult result = app.platform.udp.Bind(kNtpPort, app, reason);
   std::string why;
+  app.TimeServiceBound = result == UdpEndpoint::BindResult::kOk;
   switch (result) {
     case UdpEndpoint::BindResult::kOk: return;
-    case UdpEndpoint::BindResult::kNoRight: why = "権限がありません"; break;
-    case UdpEndpoint::BindResult::kInUse: why = "他のプログラムが使用中です"; break;
-    case UdpEndpoint::BindResult::kFailed: why = reason; break;
+    case UdpEndpoint::BindResult::kNoRight:
+      why = "権限がありません";
+      app.TimeServiceFault = "no right to bind it (CAP_NET_BIND_SERVICE)";
+      break;
+    case UdpEndpoint::BindResult::kInUse:
+      why = "他のプログラムが使用中です";
+      app.TimeServiceFault = "in use by another program";
+      break;
+    case UdpEndpoint::BindResult::kFailed:
+      why = reason;
+      app.TimeServiceFault = reason;
+      break;
   }
   const LocalTimeRecord t = app.platform.clock.GetLocalTime();
   const std::string line = Stamped(t.Hour, t.Minute, t.Second, "UDPポート123を開けません(" + why + ")");

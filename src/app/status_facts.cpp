@@ -1,8 +1,11 @@
 #include "app/status_facts.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/app.h"
+#include "app/serial_line_for.h"
+#include "app/sync_reason.h"
 #include "common/text_format.h"
 
 namespace {
@@ -18,10 +21,74 @@ std::string ReferenceIdText(const ServiceClaim& claim) {
   return code;
 }
 
+const char* FixText(int quality) {
+  switch (quality) {
+    case 0: return "none (no fix sentences)";
+    case 1: return "no fix";
+    case 2: return "fix without UTC time";
+    default: return "time fix";
+  }
+}
+
+// The receiver's device and speed, or the server asked.
+void DeviceFacts(const App& app, StatusFacts& f) {
+  const Settings& s = app.settings;
+  if (s.Port == kNetworkPort) {
+    if (!s.ServerIpAddr.empty()) {
+      f.device = "server " + s.ServerIpAddr + (s.LanOpt == 1 ? " (SNTP)" : " (Quor protocol)");
+    }
+    return;
+  }
+  if (s.Port < 0 || s.Port > 3) return;
+  f.device = app.platform.serialPort.DevicePath(s.Port, s.ComDevice[static_cast<size_t>(s.Port)]);
+  f.lineSpeed = SerialLineFor(s.serial, s.Port).baud;
+  if (const ReceiverSession* session = app.Receiver(); session && session->speedHunt.Hunting()) {
+    f.speedHunting = true;
+    f.lineSpeed = session->speedHunt.Speed();
+  }
+}
+
+void ReceiverFacts(const ReceiverSession& session, StatusFacts& f) {
+  const TimeKeeper& tk = session.time;
+  f.fix = FixText(tk.pps.FixQuality);
+  const std::string& count = tk.view.EditNumSat;
+  char* end = nullptr;
+  const long n = std::strtol(count.c_str(), &end, 10);
+  if (!count.empty() && end != count.c_str() && n >= 0 && n < 1000) f.satellites = static_cast<int>(n);
+}
+
+// Setting the clock and correcting its frequency: whether they can be done
+// now, and why not.
+void ClockControlFacts(const App& app, StatusFacts& f) {
+  const std::optional<bool> right = app.platform.clock.HasSettingRight();
+  const ClockDiscipline& d = app.discipline;
+  if (right == false) {
+    f.clockSetting = false;
+    f.clockSettingWhyNot = "no right to set the clock: CAP_SYS_TIME";
+  } else if (d.LastSettingFailed()) {
+    f.clockSetting = false;
+    f.clockSettingWhyNot = "the system refused the last setting";
+  } else if (app.settings.AutoAdjust != 1) {
+    f.clockSetting = false;
+    f.clockSettingWhyNot = "automatic setting is off: AutoAdjust=0";
+  }
+  if (app.settings.FreqAdjust != 1) {
+    f.frequencyCorrection = false;
+    f.frequencyCorrectionWhyNot = "switched off: FreqAdjust=0";
+  } else if (app.settings.AutoAdjust != 1) {
+    f.frequencyCorrection = false;
+    f.frequencyCorrectionWhyNot = "automatic setting is off: AutoAdjust=0";
+  } else if (right == false || d.AdjustRefused()) {
+    f.frequencyCorrection = false;
+    f.frequencyCorrectionWhyNot = "no right to adjust the clock: CAP_SYS_TIME";
+  }
+}
+
 }  // namespace
 
 StatusFacts GatherStatus(const App& app) {
   StatusFacts f;
+  f.version = QUOR_VERSION;
   const bool network = app.Network() != nullptr;
   f.mode = !app.Connected() ? "offline" : network ? "network" : "receiver";
   const ClockState& state = app.discipline.State();
@@ -34,12 +101,33 @@ StatusFacts GatherStatus(const App& app) {
                      : "PC clock";
       break;
   }
+  DeviceFacts(app, f);
+  if (const ReceiverSession* session = app.Receiver()) ReceiverFacts(*session, f);
   const ServiceClaim claim = app.ServiceClaimNow();
   f.stratum = claim.stratum;
   f.referenceId = ReferenceIdText(claim);
   f.leap = claim.leap;
+  f.rootDelay = claim.rootDelay;
   f.rootDispersion = claim.rootDispersion;
   f.synchronised = state.onReference;
+  if (const std::optional<NotSynchronised> why = WhyNotSynchronised(app)) {
+    f.notSynchronisedCode = why->code;
+    f.notSynchronisedReason = why->reason;
+  }
+  f.serverName = app.settings.ServerIpAddr;
+  f.sources = SourceStatistics(app.errorHistory.Points());
+  if (!f.sources.empty()) {
+    const MeasurementStats& newest = f.sources.front();
+    f.referenceTime = newest.newestTime - newest.newestError;
+    f.rmsOffset = newest.rmsOffset;
+    f.skewPpm = newest.skewPpm;
+  } else if (!app.errorHistory.Points().empty()) {
+    const ClockMeasurementPoint& p = app.errorHistory.Points().back();
+    f.referenceTime = p.pcTime - p.error;
+  }
+  ClockControlFacts(app, f);
+  f.portServed = app.TimeServiceBound;
+  f.portWhyNot = app.TimeServiceFault.empty() ? "not bound yet" : app.TimeServiceFault;
   if (state.referenceTime > 0) f.lastCheck = state.referenceTime;
   f.lastOffset = state.offset;
   f.uncertainty = state.uncertainty;

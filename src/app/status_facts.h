@@ -7,7 +7,6 @@ class App;
 StatusFacts GatherStatus(const App& app);
 
 // The answer to a status request: the text, or the JSON object.
-inline std::string StatusAnswerText(const App& app, bool json) {
-  const StatusFacts facts = GatherStatus(app);
-  return json ? StatusReportJson(facts) : StatusReportText(facts);
+inline std::string StatusAnswerText(const App& app, const StatusRequest& request) {
+  return StatusAnswer(GatherStatus(app), request);
 }

@@ -7,6 +7,8 @@ NetworkClient::NetworkClient(const NetworkClientDeps& deps)
 
 void NetworkClient::NewConnection(bool keepKisses) {
   lookupFailureTold_ = false;
+  lastAnswer_.reset();
+  unanswered_ = false;
   CancelRequest();
   if (!keepKisses) sntp_.ForgetKisses();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "net/ntp_schedule.h"
@@ -43,12 +44,19 @@ class NetworkClient {
   // when a kiss of the server holds the request back.
   bool SendSntpRequest(ClientRole role, TimeSource source, int tag);
   SntpClient::ReplyOutcome OnSntpReply(const ReceivedReply& reply, ClientRole role) {
-    return sntp_.OnReply(reply, role);
+    const SntpClient::ReplyOutcome outcome = sntp_.OnReply(reply, role);
+    if (role == ClientRole::kNetwork && outcome != SntpClient::ReplyOutcome::kIgnored) {
+      lastAnswer_ = outcome;
+      unanswered_ = false;
+    }
+    return outcome;
   }
 
   // The tick: counts down a "RATE" hold, and the wait for a reply.
   void TickHold() { sntp_.TickHold(); }
-  void TickReplyWait(ClientRole role) { sntp_.TickReplyWait(role); }
+  void TickReplyWait(ClientRole role) {
+    if (sntp_.TickReplyWait(role) && role == ClientRole::kNetwork) unanswered_ = true;
+  }
   // The tick of a receiver connection: both of the above.
   void TickReceiver();
 
@@ -58,6 +66,12 @@ class NetworkClient {
 
   bool SntpReplyAwaited() const { return sntp_.SntpReplyAwaited(); }
   bool Held() const { return sntp_.Held(); }
+  bool Denied() const { return sntp_.Denied(); }
+  // What became of the network connection's requests, for the status
+  // report: the outcome of the last answer (none yet in this connection:
+  // nullopt), and whether the last request went unanswered.
+  std::optional<SntpClient::ReplyOutcome> LastAnswer() const { return lastAnswer_; }
+  bool LastRequestUnanswered() const { return unanswered_; }
   // Where answers that nobody asked for are told.
   StrayAnswerLog& strays() { return strays_; }
 
@@ -65,4 +79,6 @@ class NetworkClient {
   StrayAnswerLog strays_;
   SntpClient sntp_;
   bool lookupFailureTold_ = false;
+  std::optional<SntpClient::ReplyOutcome> lastAnswer_;
+  bool unanswered_ = false;
 };

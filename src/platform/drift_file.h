@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 
 // Where the PC clock's learned frequency correction is kept across runs (a
 // small file beside the settings).
@@ -10,4 +11,6 @@ class DriftFile {
   // read as one.
   virtual std::optional<double> Read() = 0;
   virtual bool Write(double ppm) = 0;
+  // After a failed Write: where and why, in words ("" when not known).
+  virtual std::string FaultText() const { return {}; }
 };

@@ -42,6 +42,10 @@ class PcClock {
   virtual std::optional<double> SystemSynchronisedWithin() { return std::nullopt; }
   static constexpr double kSynchronisedWithin = 0.1;
 
+  // Whether this process holds the right to set and adjust the clock;
+  // nullopt when that cannot be told. Read only.
+  virtual std::optional<bool> HasSettingRight() { return std::nullopt; }
+
   static constexpr double kMaxFrequencyPpm = 500;
   static constexpr double kMaxSlewRate = 500e-6;
   static constexpr double kMaxSlewSeconds = 0.5;

@@ -19,13 +19,17 @@ void WriteStderrLine(const std::string& text) {
   }
 }
 
-void StderrMessageBoxes::Show(const std::string& text) { WriteStderrLine("Quor: " + text); }
+void WriteJournalLine(LogPriority priority, const std::string& text) {
+  WriteStderrLine(WithPriorityPrefix(priority, text));
+}
+
+void StderrMessageBoxes::Show(const std::string& text) { WriteJournalLine("Quor: " + text); }
 
 void StderrMessageBoxes::Confirm(const std::string& text, std::function<void(bool ok)> answer) {
-  WriteStderrLine("Quor: " + text + " (確認できないため取り消しました)");
+  WriteJournalLine("Quor: " + text + " (確認できないため取り消しました)");
   QTimer::singleShot(0, QCoreApplication::instance(), [answer = std::move(answer)] { answer(false); });
 }
 
 void StderrMessageBoxes::ShowSystemError(const std::string& text) {
-  WriteStderrLine("GetLastError: " + text);
+  WriteJournalLine(LogPriority::kError, "GetLastError: " + text);
 }

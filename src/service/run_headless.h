@@ -1,5 +1,5 @@
 #pragma once
 
 // Runs Quor without a window on the current QCoreApplication until SIGTERM
-// or SIGINT; returns the exit status.
+// or SIGINT (SIGHUP reads the settings again); returns the exit status.
 int RunHeadless();

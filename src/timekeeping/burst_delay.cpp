@@ -4,25 +4,39 @@
 #include <cmath>
 
 void BurstDelay::UseKind(ReceiverKind kind) {
-  if (kind == kind_) return;
   kind_ = kind;
   nmea_ = Learned{};
   binary_ = Learned{};
 }
 
+double BurstDelay::KindDelay(bool binary) const {
+  const ReceiverKindTraits& t = TraitsOf(kind_);
+  return binary ? t.binaryBurstDelay : t.nmeaBurstDelay;
+}
+
+bool BurstDelay::Plausible(bool binary, double delaySeconds) const {
+  const double kind = KindDelay(binary);
+  return delaySeconds >= std::max(0.0, kind - kWindowBelow) && delaySeconds <= kind + kWindowAbove;
+}
+
 void BurstDelay::Learn(bool binary, double delaySeconds) {
-  if (!(delaySeconds >= 0 && delaySeconds < 1)) return;
+  if (!std::isfinite(delaySeconds) || !Plausible(binary, delaySeconds)) return;
   Learned& l = binary ? binary_ : nmea_;
-  l.count += 1;
+  if (l.count < kMemory) l.count += 1;
+  // A running mean and variance whose weights stop falling at 1/kMemory:
+  // exact while few samples are in, then forgetting the old ones.
+  const double weight = 1.0 / l.count;
   const double d = delaySeconds - l.mean;
-  l.mean += d / l.count;
-  l.m2 += d * (delaySeconds - l.mean);
+  l.mean += weight * d;
+  l.variance = (1 - weight) * (l.variance + weight * d * d);
 }
 
 BurstDelay::Estimate BurstDelay::For(bool binary) const {
   const Learned& l = binary ? binary_ : nmea_;
   if (l.count >= kLearnedAfter) {
-    return {l.mean, std::max(kSpreadFloor, std::sqrt(l.m2 / (l.count - 1))), true};
+    // The sample variance, from the population one the weights keep.
+    const double variance = l.count < kMemory ? l.variance * l.count / (l.count - 1) : l.variance;
+    return {l.mean, std::max(kSpreadFloor, std::sqrt(variance)), true};
   }
   const ReceiverKindTraits& t = TraitsOf(kind_);
   if (binary) return {t.binaryBurstDelay, t.binaryBurstSpread, false};

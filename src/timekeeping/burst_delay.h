@@ -3,29 +3,40 @@
 
 #include "common/receiver_kinds.h"
 
-// How late after the pulse of a second the receiver's time-sentence burst
-// begins: learned against the 1PPS while it is there, otherwise the kind's
-// figure. Without 1PPS the second is placed this much before the burst's
-// first arrival. Outlives the connections, so what was learned stays for the
-// next one with the same kind; another kind starts from its own figure.
+// How late after the fix it labels the receiver's time-sentence cycle
+// begins: learned against the 1PPS (or a clock known to be right) while it
+// is there, otherwise the kind's figure. Without 1PPS the fix is placed this
+// much before the cycle's first byte. What is learned is of one connection
+// (a new one starts from the kind's figure), follows a receiver whose timing
+// changes (older samples weigh less and less), and stays within the kind's
+// window: a delay outside it is no delay of this receiver's sentences (a
+// pulse of another source, a late burst) and is not learned.
 class BurstDelay {
  public:
   // Samples needed before the learned delay replaces the kind's figure.
   static constexpr uint32_t kLearnedAfter = 10;
+  // Past this many samples each new one weighs 1/kMemory.
+  static constexpr uint32_t kMemory = 60;
   // The learned spread is never taken as smaller than this (seconds): the
   // reader's wake-up and the serial driver add a little of their own.
   static constexpr double kSpreadFloor = 0.002;
+  // The kind's window: its figure, less kWindowBelow (not below 0) to plus
+  // kWindowAbove (seconds).
+  static constexpr double kWindowBelow = 0.1;
+  static constexpr double kWindowAbove = 0.25;
 
   struct Estimate {
-    double delay = 0;   // seconds after the pulse
+    double delay = 0;   // seconds after the fix
     double spread = 0;  // one standard deviation, seconds
     bool learned = false;
   };
 
-  // The receiver kind of the connection starting now.
+  // A connection of this receiver kind starts: nothing is learned yet.
   void UseKind(ReceiverKind kind);
-  // One delay measured against a taken 1PPS edge. Values outside a second
-  // are not delays of this second's burst and are ignored.
+  // Whether a delay can be one of this kind's sentences.
+  bool Plausible(bool binary, double delaySeconds) const;
+  // One delay measured against a taken 1PPS edge or a trusted clock; one
+  // that is not Plausible is ignored.
   void Learn(bool binary, double delaySeconds);
   Estimate For(bool binary) const;
 
@@ -33,8 +44,9 @@ class BurstDelay {
   struct Learned {
     uint32_t count = 0;
     double mean = 0;
-    double m2 = 0;
+    double variance = 0;
   };
+  double KindDelay(bool binary) const;
   ReceiverKind kind_ = kJupiter;
   Learned nmea_, binary_;
 };

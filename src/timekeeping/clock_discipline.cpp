@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
@@ -56,8 +57,10 @@ ClockDiscipline::Outcome ClockDiscipline::ActOn(const ClockMeasurement& m) {
   const int64_t offMs = m.ErrorMs() - SyncOffsetMs();
   NoteCheck(m, offMs, allowanceMs);
   const int64_t off = std::llabs(offMs);
+  state_.sourceRefused = off + allowanceMs >= kNeverFromMs || (!m.mayStep && off > allowanceMs);
   // An error that may be an hour or more is a wrong time, not a wrong clock.
-  if (off + allowanceMs >= kNeverFromMs || d_.settings.AutoAdjust != 1) return Outcome::kNone;
+  wrongTime_ = off + allowanceMs >= kNeverFromMs;
+  if (wrongTime_ || d_.settings.AutoAdjust != 1) return Outcome::kNone;
   follow();
   if (!m.mayStep) return Outcome::kNone;
   if (m.second % 10 == 0 || leapStep) {
@@ -156,13 +159,22 @@ bool ClockDiscipline::StepAtCount(double target, uint32_t count, ClockSource sou
   // never reaches the clock.
   if (!std::isfinite(t) || !ValidReceiverDate(local.Year, local.Month, local.Day)) return false;
   const double before = d_.clock.ReadNtpSeconds();
-  if (!d_.clock.SetLocalTime(local, SubMillisecondNanos(t))) return false;
+  settingFailed_ = !d_.clock.SetLocalTime(local, SubMillisecondNanos(t));
+  if (settingFailed_) return false;
+  wrongTime_ = false;
   state_.onReference = true;
   state_.source = source;
   state_.offset = 0;
   state_.referenceTime = target;
+  state_.sourceRefused = false;
   // The setting ended any slew; the loop's phase starts again.
   loop_.Restart();
+  // Every step is logged with its size and source.
+  static const char* const kSourceNames[] = {"", "1PPS", "センテンス", "サーバ", "手動"};
+  const auto name = static_cast<size_t>(source);
+  d_.log.LogLine(Stamped(local.Hour, local.Minute, local.Second,
+                         StrPrintf("PCの時計を%+.3f秒合わせました(%s)", t - before,
+                                   name < std::size(kSourceNames) ? kSourceNames[name] : "")));
   for (const StepListener& listener : listeners_) listener({target, count, source, t - before});
   return true;
 }
@@ -246,5 +258,14 @@ void ClockDiscipline::KeepFrequency(bool atExit) {
   if (driftFile_->Write(loop_.FrequencyPpm())) {
     driftWritten_ = true;
     driftWrittenAt_ = now;
+    driftFaultTold_ = false;
+    return;
   }
+  // Tried again at the next chance (an hour on, or at the end), told once.
+  driftWritten_ = true;
+  driftWrittenAt_ = now;
+  if (driftFaultTold_) return;
+  driftFaultTold_ = true;
+  const std::string where = driftFile_->FaultText();
+  d_.log.LogWithPcTime("周波数補正値を保存できません" + (where.empty() ? std::string() : "(" + where + ")"));
 }

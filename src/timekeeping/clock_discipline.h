@@ -115,6 +115,15 @@ class ClockDiscipline {
   void KeepFrequency(bool atExit);
   const FrequencyLoop& Loop() const { return loop_; }
 
+  // Why the clock may not be where it should, for the status report: the
+  // system refused a frequency correction or slew (no right to adjust the
+  // clock; steps only since); the last setting of the clock was refused;
+  // the last measurement at a mark was an hour or more off (a wrong time,
+  // never acted on).
+  bool AdjustRefused() const { return adjustRefused_; }
+  bool LastSettingFailed() const { return settingFailed_; }
+  bool WrongTimeRefused() const { return wrongTime_; }
+
   // Told after each step, with the time set and the count it held at.
   using StepListener = std::function<void(const ClockStep&)>;
   void AddStepListener(StepListener listener) { listeners_.push_back(std::move(listener)); }
@@ -157,7 +166,10 @@ class ClockDiscipline {
   ClockSource loopSource_ = ClockSource::kNone;
   bool loopApplied_ = false;    // a frequency of the loop's is in force
   bool adjustRefused_ = false;  // the system refused an adjustment: steps only
+  bool settingFailed_ = false;
+  bool wrongTime_ = false;
   DriftFile* driftFile_ = nullptr;
   bool driftWritten_ = false;
+  bool driftFaultTold_ = false;  // a failed write is told once a run
   double driftWrittenAt_ = 0;   // PC clock of the last write
 };

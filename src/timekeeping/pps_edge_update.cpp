@@ -8,16 +8,29 @@
 
 void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge) {
   PpsTimingRecord& r = tk.pps;
-  if (edge.timeTaken) {
+  // The time sentence's cycle began this long after the fix it labelled
+  // (FixToSecond before this edge): what the second is placed by when the
+  // 1PPS goes. A delay the kind's sentences cannot have means the edge is
+  // not the receiver's pulse of this second (another source, an extra
+  // pulse): the 1PPS and the sentences do not vouch for each other, and the
+  // edge is not taken.
+  const bool binary = !tk.cfg.NmeaMode;
+  const double delay =
+      r.FixToSecond - tk.counterScale.SecondsBetween(tk.timing.SecondArrival.counter, edge.count);
+  const bool agrees = tk.burstDelay.Plausible(binary, delay);
+  if (edge.timeTaken) tk.PpsDisagrees = !agrees;
+  if (edge.timeTaken && !agrees && !tk.PpsDisagreementTold) {
+    tk.PpsDisagreementTold = true;
+    tk.log.LogWithPcTime(StrPrintf(
+        "1PPS信号が受信機の時刻と合いません(センテンスの%.0fms後のはずが%.0fms後)。1PPSを使いません",
+        tk.burstDelay.For(binary).delay * 1000, delay * 1000));
+  }
+  if (edge.timeTaken && agrees) {
     tk.EdgeTaken = true;
     tk.TakenEdgeTime = edge.rxEdgeTime;
     tk.TakenEdgeCount = edge.count;
     tk.timing.TicksSinceEdgeTaken = 0;
-    // The time sentence's cycle began this long after the fix it labelled
-    // (FixToSecond before this edge): what the second is placed by when the
-    // 1PPS goes.
-    tk.burstDelay.Learn(!tk.cfg.NmeaMode,
-                        r.FixToSecond - tk.counterScale.SecondsBetween(tk.timing.SecondArrival.counter, edge.count));
+    tk.burstDelay.Learn(binary, delay);
   }
   tk.view.EditJst = Hms(r.LocalHour, r.Minute, r.Second);
   tk.view.EditUtc = Hms(r.UtcHour, r.Minute, r.Second);
@@ -30,7 +43,7 @@ void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge) {
   m.count = edge.count;
   m.uncertainty = tk.EdgeJitter();
   m.second = r.Second;
-  m.usable = edge.timeTaken && !r.LeapSecond;
+  m.usable = edge.timeTaken && agrees && !r.LeapSecond;
   m.stamp = ReceiverStamp(r);
   CheckAgainstTrustedClock(tk, m, false);
   tk.discipline.Measure(m);

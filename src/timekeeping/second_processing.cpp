@@ -118,7 +118,9 @@ void ShowTimeAndError(TimeKeeper& tk) {
     v.EditPcErr = "??";
     return;
   }
-  if (r.PpsSeen) return;
+  // With 1PPS the edges measure; edges refused for disagreeing with the
+  // sentences leave it to the sentences.
+  if (r.PpsSeen && !tk.PpsDisagrees) return;
   v.EditJst = Hms(r.LocalHour, r.Minute, r.Second);
   v.EditUtc = Hms(r.UtcHour, r.Minute, r.Second);
 

@@ -118,10 +118,16 @@ class TimeKeeper {
   // Told once a connection: the second correction the user set does not fit
   // a trusted clock; the system keeps the clock synchronised.
   bool SecondCorrectionTold = false;
+  int SecondCorrectionFits = 0;  // the one that fits, once told
   bool SystemSyncTold = false;
   // The receiver is not of the kind set (a newer one read as a Jupiter):
   // its time is checked but never stepped on. Told once a connection.
   bool NewerReceiverTold = false;
+  // The last edge whose time was taken disagreed with the sentences (its
+  // delay after them is not the kind's): the sentences measure instead.
+  // Told once a connection.
+  bool PpsDisagrees = false;
+  bool PpsDisagreementTold = false;
   void NoteArrivalNow();
   // The status text the last second showed; the status bar changes only when
   // it does, so a message put there in between stays visible.

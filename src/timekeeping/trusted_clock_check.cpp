@@ -29,6 +29,7 @@ void TakeWholeSeconds(TimeKeeper& tk, int whole) {
   }
   if (tk.SecondCorrectionTold) return;
   tk.SecondCorrectionTold = true;
+  tk.SecondCorrectionFits = fits;
   const std::string text = StrPrintf("秒補正が合っていないようです(%+dが正しいようです)", fits);
   tk.status.ShowStatus(text);
   tk.log.LogWithPcTime(text);

@@ -19,15 +19,24 @@ struct Options {
   QCommandLineOption connect{"connect", QString::fromUtf8("起動後に「接続(&G)」を一度押します。")};
   QCommandLineOption headless{
       "headless", QString::fromUtf8("ウィンドウなしで動き、すぐに接続します(時刻サーバ用)。"
-                                    "ログは標準エラーにも出ます。SIGTERM、SIGINT、SIGHUPで終了します。")};
+                                    "ログは標準エラーにも出ます。SIGTERM、SIGINTで終了し、SIGHUPで設定を読み直します。")};
   QCommandLineOption status{
-      "status", QString::fromUtf8("動いているQuorの状態(時刻源、Stratum、最後の誤差と補正、配信の件数)を表示します。"
+      "status", QString::fromUtf8("動いているQuorの状態(時刻源、受信機、Stratum、同期しているか・しない理由、"
+                                  "最後の誤差と補正、ポート123、配信の件数)を表示します。"
                                   "Quorが動いていなければ終了コード1です。")};
   QCommandLineOption json{"json", QString::fromUtf8("--status の結果をJSONで出します。")};
+  QCommandLineOption sources{"sources",
+                             QString::fromUtf8("--status で、時刻源ごとの最近の測定の統計を表示します。")};
+  QCommandLineOption waitSync{
+      "wait-sync", QString::fromUtf8("動いているQuorがPCの時計を同期するまで待ちます。同期すれば終了コード0、"
+                                     "時間切れなら1です。")};
+  QCommandLineOption timeout{"timeout", QString::fromUtf8("--wait-sync で待つ最長の秒数(既定: 無制限)。"), "S"};
+  QCommandLineOption within{
+      "within", QString::fromUtf8("--wait-sync で、最後の誤差がこのミリ秒以内になるまで待ちます。"), "MS"};
 
   // In the order --help lists them.
   std::vector<const QCommandLineOption*> Listed() const {
-    return {&help, &version, &connect, &headless, &status, &json};
+    return {&help, &version, &connect, &headless, &status, &json, &sources, &waitSync, &timeout, &within};
   }
 };
 
@@ -105,7 +114,21 @@ QStringList Wrap(const QString& text, int columns) {
 QString Names(const QCommandLineOption& option) {
   QStringList names;
   for (const QString& name : option.names()) names << (name.size() == 1 ? "-" : "--") + name;
-  return names.join(", ");
+  const QString value = option.valueName().isEmpty() ? QString() : " <" + option.valueName() + ">";
+  return names.join(", ") + value;
+}
+
+// The value of an option that takes a number of 0 or more; an error text
+// when it is not one.
+std::optional<double> NonNegative(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                  QString& error) {
+  if (!parser.isSet(option)) return std::nullopt;
+  bool ok = false;
+  const double v = parser.value(option).toDouble(&ok);
+  if (ok && v >= 0 && v <= 1e9) return v;
+  error = QStringLiteral("--%1 needs a number of 0 or more, not \"%2\".")
+              .arg(option.names().first(), parser.value(option));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -160,11 +183,24 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
   line.windowSystemNamed = parser.isSet("platform") || parser.isSet("display");
   line.connect = parser.isSet(options.connect);
   line.json = parser.isSet(options.json);
-  const bool headless = parser.isSet(options.headless), status = parser.isSet(options.status);
-  if (headless && status) return bad("--headless and --status cannot be given together.");
+  line.sources = parser.isSet(options.sources);
+  const bool headless = parser.isSet(options.headless), status = parser.isSet(options.status),
+             waitSync = parser.isSet(options.waitSync);
+  if (int(headless) + int(status) + int(waitSync) > 1) {
+    return bad("Only one of --headless, --status and --wait-sync goes at a time.");
+  }
   if (line.json && !status) return bad("--json goes with --status.");
-  if (line.connect && status) return bad("--connect does not go with --status.");
+  if (line.sources && !status) return bad("--sources goes with --status.");
+  if (line.connect && (status || waitSync)) return bad("--connect goes with the window or --headless.");
+  if ((parser.isSet(options.timeout) || parser.isSet(options.within)) && !waitSync) {
+    return bad("--timeout and --within go with --wait-sync.");
+  }
+  QString error;
+  line.timeoutSeconds = NonNegative(parser, options.timeout, error);
+  line.withinMs = NonNegative(parser, options.within, error);
+  if (!error.isEmpty()) return bad(error);
   if (status) line.run = CommandLine::Run::kStatus;
+  if (waitSync) line.run = CommandLine::Run::kWaitSync;
   if (headless) line.run = CommandLine::Run::kHeadless;
   return line;
 }

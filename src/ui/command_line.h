@@ -1,15 +1,19 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What the command line asks for. It is read before any Qt application
 // exists, so that a bad option, --help, --version, --status and --headless
 // never touch a window system.
 struct CommandLine {
-  enum class Run { kWindow, kHeadless, kStatus, kHelp, kVersion, kBadUsage };
+  enum class Run { kWindow, kHeadless, kStatus, kWaitSync, kHelp, kVersion, kBadUsage };
   Run run = Run::kWindow;
   bool connect = false;  // --connect: press "接続(&G)" once the window is up
   bool json = false;     // --json: the --status answer as JSON
+  bool sources = false;  // --sources: --status with each source's statistics
+  // --wait-sync: how long at most (seconds), and within how much (ms).
+  std::optional<double> timeoutSeconds, withinMs;
   // -platform NAME or -display NAME: Qt is told where the window goes.
   bool windowSystemNamed = false;
   QString error;         // kBadUsage: what is wrong, one line

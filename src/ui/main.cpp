@@ -6,10 +6,13 @@
 #include "app/app.h"
 #include "app/status_facts.h"
 #include "platform/linux/flock_instance_lock.h"
+#include "platform/linux/journal_stream.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/status_socket.h"
 #include "platform/qt/termination_signals.h"
+#include "service/headless_adapters.h"
 #include "service/run_headless.h"
+#include "service/wait_sync.h"
 #include "settings/settings_persistence.h"
 #include "ui/application_identity.h"
 #include "ui/command_line.h"
@@ -19,10 +22,10 @@
 namespace {
 
 // `quor --status`: the running Quor's answer on standard output.
-int PrintStatus(bool json) {
+int PrintStatus(const StatusRequest& request) {
   const std::string path = StatusSocketPath();
   std::string answer, reason;
-  if (!QueryStatus(path, json, 3000, answer, reason)) {
+  if (!QueryStatus(path, request, 3000, answer, reason)) {
     std::fprintf(stderr, "quor: no Quor is running for this user (nothing answers at %s: %s)\n",
                  path.c_str(), reason.c_str());
     return 1;
@@ -62,7 +65,7 @@ int main(int argc, char* argv[]) {
       break;
   }
   SetApplicationIdentity(QUOR_VERSION);
-  // --status and --headless need no window system either.
+  // --status, --wait-sync and --headless need no window system either.
   const bool windowed = command.run == CommandLine::Run::kWindow;
   if (windowed && !WindowSystemNamed(command)) {
     std::fputs("quor: no display for the window (DISPLAY and WAYLAND_DISPLAY are not set); "
@@ -76,7 +79,8 @@ int main(int argc, char* argv[]) {
   } else {
     application = std::make_unique<QCoreApplication>(argc, argv);
   }
-  if (command.run == CommandLine::Run::kStatus) return PrintStatus(command.json);
+  if (command.run == CommandLine::Run::kStatus) return PrintStatus(StatusRequest{command.sources, command.json});
+  if (command.run == CommandLine::Run::kWaitSync) return WaitSync({command.timeoutSeconds, command.withinMs});
 
   // One instance at a time, with or without a window; a second window start
   // ends at once, showing nothing.
@@ -92,7 +96,7 @@ int main(int argc, char* argv[]) {
     Settings stored;
     const SettingsLoadReport load = LoadSettings(store, stored);
     if (load.unreadable) {
-      std::fprintf(stderr, "quor: %s; ending with status 1\n", load.problems.front().c_str());
+      WriteJournalLine(LogPriority::kError, "quor: " + load.problems.front() + "; ending with status 1");
       return 1;
     }
     return RunHeadless();
@@ -106,13 +110,19 @@ int main(int argc, char* argv[]) {
   DesktopPlatform desktop(&mainThreadContext);
   App app(desktop.platform);
   auto form = std::make_unique<TMainForm>(app);
-  // What was wrong with the stored settings, also where whoever started the
-  // window looks (the log has it too).
-  for (const std::string& problem : app.settingsLoad.problems) {
-    std::fprintf(stderr, "quor: %s\n", problem.c_str());
+  StatusSocketServer status([&app](const StatusRequest& request) { return StatusAnswerText(app, request); });
+  // Started with its standard error in the journal (a desktop session's
+  // launcher, a user unit): the log goes there too, with priorities.
+  if (StderrIsJournal()) {
+    app.log.SetMirror([](const std::string& line) { WriteJournalLine(line); });
+  } else {
+    // What was wrong with the stored settings, also where whoever started
+    // the window looks (the log has it too; the journal gets it from there).
+    for (const std::string& problem : app.settingsLoad.problems) {
+      std::fprintf(stderr, "quor: %s\n", problem.c_str());
+    }
+    if (app.settingsLoad.unreadable) std::fputs("quor: 既定の設定で動作します\n", stderr);
   }
-  if (app.settingsLoad.unreadable) std::fputs("quor: 既定の設定で動作します\n", stderr);
-  StatusSocketServer status([&app](bool json) { return StatusAnswerText(app, json); });
   std::string statusFault;
   if (!status.Listen(StatusSocketPath(), statusFault)) {
     std::fprintf(stderr, "quor: --status will not be answered (%s)\n", statusFault.c_str());

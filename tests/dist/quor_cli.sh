@@ -2,7 +2,7 @@
 # quor's command line is read before any window system: with no display
 # (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset), and with one, a bad
 # command line is one line on stderr and status 2; --help (wrapped within 79
-# columns, no word cut), --version and --status work; the window without a
+# columns, no word cut), --version, --status and --wait-sync work; the window without a
 # display is refused with a line, never Qt's abort.
 set -u
 QUOR=$(realpath "$1")
@@ -35,7 +35,8 @@ for display in none offscreen; do
     "--help --bogus|bogus"
     "extra|Unexpected argument 'extra'"
     "--json|--json goes with --status"
-    "--headless --status|cannot be given together"
+    "--headless --status|Only one of"
+    "--wait-sync --timeout x|needs a number"
     "-platform|Missing value"
   )
   for c in "${cases[@]}"; do
@@ -55,7 +56,7 @@ run --help
 head -n 1 "$tmp/out" | grep -qx "Usage: quor \[options\]" || fail "--help: $(head -n 1 "$tmp/out")"
 widest=$(LC_ALL=C.UTF-8 wc -L <"$tmp/out")
 [ "$widest" -le 79 ] || fail "--help: a line of $widest columns"
-for option in --help --version --connect --headless --status --json; do
+for option in --help --version --connect --headless --status --json --sources --wait-sync "--timeout <S>" "--within <MS>"; do
   grep -q -- "^  .*$option" "$tmp/out" || fail "--help does not list $option"
 done
 for word in SIGTERM SIGINT SIGHUP Stratum JSON; do
@@ -69,6 +70,9 @@ run --status
 [ "$rc" -eq 1 ] || fail "--status with no Quor running: status $rc, not 1"
 one_line_error "--status"
 grep -qF "no Quor is running" "$tmp/err" || fail "--status: $(cat "$tmp/err")"
+
+run --wait-sync --timeout 0
+[ "$rc" -eq 1 ] || fail "--wait-sync with no Quor running: status $rc, not 1: $(cat "$tmp/err")"
 
 run
 [ "$rc" -eq 1 ] || fail "the window without a display: status $rc, not 1: $(cat "$tmp/err")"

@@ -136,6 +136,8 @@ class FakeClock : public PcClock {
     t_.Slew(std::clamp(seconds, -kMaxSlewSeconds, kMaxSlewSeconds));
     return true;
   }
+  std::optional<bool> HasSettingRight() override { return settingRight; }
+  std::optional<bool> settingRight;  // not known unless a test says
   bool refuse = false;
   bool refuseAdjust = false;  // steps are taken, frequency and slews refused
   int setCount = 0;
@@ -285,6 +287,7 @@ class FakeDriftFile : public DriftFile {
     stored = ppm;
     return true;
   }
+  std::string FaultText() const override { return failWrite ? "/var/lib/quor/Quor.drift: 読み取り専用" : ""; }
   std::optional<double> stored;
   bool failWrite = false;
   int reads = 0;

@@ -27,6 +27,8 @@ TEST(CommandLineRead, EachArgumentListGivesItsRun) {
       {{"--headless", "--connect"}, Mode::kHeadless, true},
       {{"--status"}, Mode::kStatus},
       {{"--json", "--status"}, Mode::kStatus, false, true},
+      {{"--status", "--sources"}, Mode::kStatus},
+      {{"--wait-sync"}, Mode::kWaitSync},
       {{"-h"}, Mode::kHelp},
       {{"--headless", "--help"}, Mode::kHelp},
       {{"-v"}, Mode::kVersion},
@@ -40,6 +42,11 @@ TEST(CommandLineRead, EachArgumentListGivesItsRun) {
     EXPECT_EQ(line.json, c.json);
     EXPECT_TRUE(line.error.isEmpty());
   }
+  EXPECT_TRUE(ReadCommandLine({"quor", "--status", "--sources"}).sources);
+  const CommandLine wait = ReadCommandLine({"quor", "--wait-sync", "--timeout", "30", "--within=0.5"});
+  EXPECT_EQ(wait.timeoutSeconds, 30.0);
+  EXPECT_EQ(wait.withinMs, 0.5);
+  EXPECT_FALSE(ReadCommandLine({"quor", "--wait-sync"}).timeoutSeconds.has_value());
   EXPECT_TRUE(ReadCommandLine({"quor", "-platform", "xcb"}).windowSystemNamed);
   EXPECT_TRUE(ReadCommandLine({"quor", "-display", ":1"}).windowSystemNamed);
   EXPECT_FALSE(ReadCommandLine({"quor", "--connect"}).windowSystemNamed);
@@ -59,6 +66,12 @@ TEST(CommandLineRead, AWrongLineIsToldInOneLineNamingWhatIsWrong) {
       {{"--json"}, "--status"},
       {{"--headless", "--status"}, "--headless"},
       {{"--status", "--connect"}, "--connect"},
+      {{"--status", "--wait-sync"}, "--wait-sync"},
+      {{"--sources"}, "--status"},
+      {{"--timeout", "5"}, "--wait-sync"},
+      {{"--wait-sync", "--timeout", "-1"}, "\"-1\""},
+      {{"--wait-sync", "--within", "soon"}, "\"soon\""},
+      {{"--wait-sync", "--timeout"}, "timeout"},  // its value is missing
       // Help does not hide a mistake beside it.
       {{"--help", "--bogus"}, "bogus"},
   };
@@ -81,15 +94,15 @@ TEST(TerminalColumnsOf, WideEastAsianCharactersTakeTwo) {
 
 TEST(CommandLineHelpText, WrapsOnWordsWithinTheWidthAndLosesNothing) {
   // Words that a break inside would spoil.
-  const QStringList whole = {"--status", "--headless", "SIGTERM", "SIGHUP", "Stratum", "JSON", "Quor"};
-  const QRegularExpression option("^  (-\\S+(, --\\S+)?)\\s+");
+  const QStringList whole = {"--status", "--headless", "--wait-sync", "SIGTERM", "SIGHUP", "Stratum", "JSON", "Quor"};
+  const QRegularExpression option("^  (-\\S+(, --\\S+)?( <\\S+>)?)\\s+");
   const QRegularExpression blanks("\\s+");
   const QString full = CommandLineHelp(1000);
   EXPECT_TRUE(full.startsWith("Usage: quor [options]\n"));
   for (const int width : {40, 50, 60, 79, 100}) {
     SCOPED_TRACE(width);
     const QString help = CommandLineHelp(width);
-    QString joined;
+    QString joined, previous;
     for (const QString& line : help.split('\n')) {
       EXPECT_LE(TerminalColumns(line), width) << line.toStdString();
       const QString text = line.trimmed().remove(option);
@@ -97,11 +110,14 @@ TEST(CommandLineHelpText, WrapsOnWordsWithinTheWidthAndLosesNothing) {
       EXPECT_FALSE(text.startsWith(QString::fromUtf8("、")) || text.startsWith(QString::fromUtf8("。")) ||
                    text.startsWith(')'))
           << line.toStdString();
-      // Where every phrase fits on a line, lines end only where a phrase does.
-      if (width >= 60 && line.startsWith("  ")) {
-        EXPECT_TRUE(text.endsWith(QString::fromUtf8("、")) || text.endsWith(QString::fromUtf8("。")))
-            << line.toStdString();
+      // At the width used, where every phrase fits on a line, a description
+      // goes on in the next line only after a blank or where a phrase ends.
+      if (width >= 79 && line.startsWith("   ") && !previous.isEmpty()) {
+        EXPECT_TRUE(previous.endsWith(QString::fromUtf8("、")) || previous.endsWith(QString::fromUtf8("。")) ||
+                    full.contains(previous.right(3) + " " + text.left(3)))
+            << previous.toStdString() << " | " << text.toStdString();
       }
+      previous = line.startsWith("  ") ? text : QString();
       joined += line;
     }
     for (const QString& word : whole) {

@@ -107,7 +107,7 @@ TEST(HeadlessQuestion, IsToldOnStandardErrorAndAnsweredCancelFromTheMainLoop) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }, 2000));
   EXPECT_EQ(answers, std::vector<bool>{false});
   err.seek(0);
-  EXPECT_EQ(err.readAll().toStdString(), "Quor: ＰＣの時刻を合わせますか? (確認できないため取り消しました)\n");
+  EXPECT_EQ(err.readAll().toStdString(), "<4>Quor: ＰＣの時刻を合わせますか? (確認できないため取り消しました)\n");
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 # quor --status against a headless Quor on gpssim (a pseudo-terminal as
 # COM1), in a network namespace of the test's own: with none running it
 # exits 1 and says so; with one running it prints the mode, the source,
-# stratum 1 once the time is checked, and the requests served (sntp asks
-# twice); --json gives the same facts as one JSON object. Another user's
-# Quor is not reached: the socket is its owner's alone.
+# stratum 1 once the time is checked, the requests served (sntp asks
+# twice), the device, fix, port 123 and the missing right to set the clock;
+# --json gives the same facts as one JSON object, --sources the
+# measurements. A second Quor on a receiver without a fix tells that port
+# 123 is not served and why it is not synchronised. Another user's Quor is
+# not reached: the socket is its owner's alone.
 set -u
 QUOR=$(realpath "$1")
 GPSSIM=$2/tools/gpssim/gpssim
@@ -51,6 +54,44 @@ j = json.loads(sys.argv[1])
 assert j["mode"] == "receiver" and j["stratum"] == 1, j
 assert j["requests_served"] >= 2 and j["clients_last_hour"] == 1, j
 ' "$json" || fail "--json is not the same facts"
+
+echo "$out" | grep -qE '^Version +: [0-9]' || fail "no version"
+echo "$out" | grep -qE "^Device +: $SANDBOX/gps0, 4800 bps$" || fail "no device and speed"
+echo "$out" | grep -qE '^Fix +: time fix$' || fail "no fix"
+echo "$out" | grep -qE '^Satellites +: [0-9]+$' || fail "no satellites"
+echo "$out" | grep -qE '^Port 123 +: served$' || fail "port 123 not told as served"
+echo "$out" | grep -qE '^Clock setting +: no \(no right to set the clock: CAP_SYS_TIME\)$' || fail "the missing right is not told"
+echo "$out" | grep -qE '^RMS offset +: [0-9.]+ seconds$' || fail "no RMS offset"
+echo "$out" | grep -qE '^Reference time +: [0-9-]+ [0-9:]+ UTC$' || fail "no reference time"
+echo "$out" | grep -q '^Not synchronised' && fail "a reason while synchronised"
+sources=$(status --sources)
+echo "$sources"
+echo "$sources" | grep -qE '^sentences +[0-9]+ +[0-9]+ +[0-9]+s ' || fail "--sources has no row of the sentences"
+status --sources --json | python3 -c 'import json, sys; assert json.load(sys.stdin)["sources"][0]["kind"] == "sentences"' ||
+  fail "--sources --json"
+
+# A second Quor (directories of its own) on a receiver without a fix: port 123 is
+# the first one's, and why it is not synchronised is told.
+quor_instance second
+printf '[General]\nIsLogOut=1\n' >"$XDG_CONFIG_HOME/Quor.conf"
+"$GPSSIM" --receiver jupiter-nmea --no-fix --link "$SANDBOX/gps1" >"$SANDBOX/gps1.out" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 50); do [ -e "$SANDBOX/gps1" ] && break; sleep 0.1; done
+export QUOR_COM1=$SANDBOX/gps1
+quor_start --headless
+quor_wait_log "UDPポート123を開けません" 15 || fail "the second Quor bound port 123"
+for _ in $(seq 100); do status | grep -qE '^Not synchronised +: no fix \(' && break; sleep 0.1; done
+out=$(status)
+echo "$out"
+echo "$out" | grep -qE '^Port 123 +: not served \(in use by another program\)$' || fail "the unserved port is not told"
+echo "$out" | grep -qE '^Synchronised +: No$' || fail "synchronised without a fix"
+echo "$out" | grep -qE '^Not synchronised +: no fix \(the receiver has no position\)$' || fail "no reason for not being synchronised"
+status --json | python3 -c '
+import json, sys
+j = json.load(sys.stdin)
+assert j["port_123_served"] is False and j["port_123_why_not"] == "in use by another program", j
+assert j["synchronised"] is False and j["not_synchronised_code"] == "no_fix", j
+' || fail "--json lacks the unserved port or the reason"
 
 # Another user cannot ask (only root can, being root).
 if id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null; then

@@ -12,7 +12,7 @@ namespace {
 TEST(DriftFile, BesideTheSettingsWrittenAndReadBack) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  QtDriftFile file(dir.filePath("sub/Quor.conf"));
+  QtDriftFile file(dir.filePath("sub/Quor.conf"), QString());
   EXPECT_EQ(file.Path(), dir.filePath("sub/Quor.drift"));
   EXPECT_EQ(file.Read(), std::nullopt);  // missing: none
   ASSERT_TRUE(file.Write(-40.123456));
@@ -25,6 +25,31 @@ TEST(DriftFile, BesideTheSettingsWrittenAndReadBack) {
   raw.write("\x01garbage\n");
   raw.close();
   EXPECT_EQ(file.Read(), std::nullopt);
+}
+
+// A service's state directory holds it; the one learned beside the settings
+// before is read until the state directory has its own. A write that
+// cannot be made says where and why.
+TEST(DriftFile, InTheStateDirectoryWhenThereIsOne) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  {
+    QtDriftFile beside(dir.filePath("etc/Quor.conf"), QString());
+    ASSERT_TRUE(beside.Write(-7.5));
+  }
+  QtDriftFile file(dir.filePath("etc/Quor.conf"), dir.filePath("state"));
+  EXPECT_EQ(file.Path(), dir.filePath("state/Quor.drift"));
+  EXPECT_DOUBLE_EQ(file.Read().value_or(0), -7.5);
+  ASSERT_TRUE(file.Write(2.25));
+  EXPECT_DOUBLE_EQ(file.Read().value_or(0), 2.25);
+  EXPECT_TRUE(QFile::exists(dir.filePath("etc/Quor.drift")));  // left as it was
+
+  QFile blocker(dir.filePath("not-a-dir"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QtDriftFile blocked(dir.filePath("etc/Quor.conf"), dir.filePath("not-a-dir/state"));
+  EXPECT_FALSE(blocked.Write(1.0));
+  EXPECT_NE(blocked.FaultText().find("not-a-dir/state/Quor.drift"), std::string::npos) << blocked.FaultText();
 }
 
 TEST(DriftFile, OnlyOneNumberWithinTheBoundsIsAFrequency) {

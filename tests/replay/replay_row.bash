@@ -103,7 +103,7 @@ try:
     print("%.1f" % (j["last_offset"] * 1000) if j.get("last_check") and j.get("last_offset") is not None else "-")
 except Exception:
     print("-")' "$json")
-if grep -qF "時刻校正" "$S/stderr"; then step=yes; else step=no; fi
+if grep -qF -e "時刻校正" -e "PCの時計を" "$S/stderr"; then step=yes; else step=no; fi
 seen=$(IFS=/; echo "${strata[*]}")
 
 # A source with a fix: reached, measured within 30 ms, no step, stratum 1

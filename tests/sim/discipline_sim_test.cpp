@@ -157,6 +157,23 @@ TEST(DisciplineSim, TheLearnedFrequencyIsKeptAndReadAtTheNextStart) {
   EXPECT_NEAR(w.fake.clock.frequencyPpm, kept, 0.5);
 }
 
+// A drift file that cannot be written (a read-only directory) is told once,
+// with where; the next try comes an hour on, not at every measurement.
+TEST(DisciplineSim, AFailedDriftWriteIsToldOnce) {
+  SimOptions o = Drifting();
+  o.pcWander = 0;
+  SimWorld w(o);
+  w.fake.drift.failWrite = true;
+  w.Connect();
+  w.RunFor(1000);
+  EXPECT_EQ(w.fake.drift.writes.size(), 1u);
+  EXPECT_EQ(w.CountLog("周波数補正値を保存できません(/var/lib/quor/Quor.drift: 読み取り専用)"), 1);
+  w.RunFor(3000);
+  FormCloseQuery(w.app);
+  EXPECT_EQ(w.fake.drift.writes.size(), 3u);
+  EXPECT_EQ(w.CountLog("周波数補正値を保存できません"), 1);
+}
+
 TEST(DisciplineSim, FreqAdjustOffNeverAdjustsTheClock) {
   SimOptions o = Drifting();
   o.freqAdjust = false;

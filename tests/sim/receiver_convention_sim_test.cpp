@@ -62,3 +62,26 @@ TEST(ReceiverConventionSim, AWholeSecondOffATrustedClockIsNeverStepped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second pulse 300 ms after the true one, every second: the edge taken
+// after the time sentence is the false one, whose delay after the
+// sentences no receiver of the kind has. It is refused and told; the
+// sentences keep the clock, which is right and is never stepped.
+TEST(ReceiverConventionSim, PulsesThatDisagreeWithTheSentencesAreRefused) {
+  SimOptions o;
+  o.pcOffset = 0;
+  SimWorld w(o);
+  w.falsePulse = [](int64_t) { return true; };
+  w.Connect();
+  w.RunFor(60);
+  EXPECT_TRUE(w.steps.empty());
+  EXPECT_EQ(w.CountLog("時刻校正に失敗"), 0);
+  EXPECT_EQ(w.CountLog("1PPS信号が受信機の時刻と合いません"), 1);
+  EXPECT_LT(std::fabs(w.PcError()), 0.001);
+  ASSERT_TRUE(w.app.Receiver());
+  EXPECT_FALSE(w.app.Receiver()->time.EdgeReferenceFresh());
+}
+
+}  // namespace

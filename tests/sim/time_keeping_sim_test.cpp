@@ -22,6 +22,8 @@ TEST(TimeKeepingSim, PpsStepsTheSlowClockAtTheNextTenSecondMark) {
   EXPECT_EQ(StepSecond(w, 0) % 10, 0);
   EXPECT_LT(std::abs(w.steps[0].errorAfter), 50e-6) << w.steps[0].errorAfter;
   EXPECT_EQ(w.CountLog("接続開始(Performance Frequency : 10000000)"), 1);
+  // Logged with its size and source.
+  EXPECT_EQ(w.CountLog("PCの時計を+2.000秒合わせました(1PPS)"), 1);
   EXPECT_EQ(w.app.view.StatusBar, "受信中(NMEA)");
 
   // Five seconds later the error is shown as +0, nothing more is stepped and

@@ -115,4 +115,27 @@ TEST(TimeService, ThePcClockIsServedAsGpsOnlyOnceItKeepsTheReceiversTime) {
   }
 }
 
+// A receiver whose time the discipline refuses (two hours from the PC
+// clock: a receiver set to local time, or a PC clock far off) is never
+// served as GPS time, not even from its 1PPS edges.
+TEST(TimeService, ATimeTheDisciplineRefusesIsNotServed) {
+  for (const bool pps : {true, false}) {
+    SCOPED_TRACE(pps ? "1PPS" : "no 1PPS");
+    SimOptions o;
+    o.pps = pps;
+    o.pcOffset = 7200;
+    SimWorld w(o);
+    w.Connect();
+    int gpsAnswers = 0;
+    for (int i = 0; i < 60; ++i) {
+      w.RunFor(1);
+      gpsAnswers += Ask(w).stratum == 1;
+    }
+    EXPECT_TRUE(w.steps.empty());
+    // Until the first check refused it, an edge may have been served.
+    EXPECT_LE(gpsAnswers, 10);
+    EXPECT_NE(Ask(w).stratum, 1);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include "platform/linux/linux_pc_clock.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -85,4 +89,13 @@ std::optional<double> LinuxPcClock::SystemSynchronisedWithin() {
   const double maxError = tx.maxerror * 1e-6;
   if (!(maxError >= 0 && maxError < kSynchronisedWithin)) return std::nullopt;
   return maxError;
+}
+
+std::optional<bool> LinuxPcClock::HasSettingRight() {
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  header.pid = 0;
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return std::nullopt;
+  return (data[CAP_TO_INDEX(CAP_SYS_TIME)].effective & CAP_TO_MASK(CAP_SYS_TIME)) != 0;
 }

@@ -38,6 +38,8 @@ class LinuxPcClock : public PcClock {
   bool SetFrequencyPpm(double ppm) override;
   bool Slew(double seconds) override;
   std::optional<double> SystemSynchronisedWithin() override;
+  // CAP_SYS_TIME in the effective set.
+  std::optional<bool> HasSettingRight() override;
 
  private:
   ClockAdjustCall adjust_;

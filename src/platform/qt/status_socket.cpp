@@ -46,16 +46,16 @@ void StatusSocketServer::OnConnection() {
     connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
       if (!socket->canReadLine() && socket->bytesAvailable() < kMaxRequest) return;
       const QByteArray line = socket->readLine(kMaxRequest).trimmed();
-      if (line == "status" || line == "status json") {
-        socket->write(QByteArray::fromStdString(answer_(line == "status json")));
+      if (const auto request = ParseStatusRequest(std::string_view(line.constData(), static_cast<size_t>(line.size())))) {
+        socket->write(QByteArray::fromStdString(answer_(*request)));
       }
       socket->disconnectFromServer();
     });
   }
 }
 
-bool QueryStatus(const std::string& path, bool json, int timeoutMs, std::string& answer,
-                 std::string& reason) {
+bool QueryStatus(const std::string& path, const StatusRequest& request, int timeoutMs,
+                 std::string& answer, std::string& reason) {
   if (!QFileInfo::exists(QString::fromStdString(path))) {
     reason = "no socket there";
     return false;
@@ -66,7 +66,7 @@ bool QueryStatus(const std::string& path, bool json, int timeoutMs, std::string&
     reason = socket.errorString().toStdString();
     return false;
   }
-  socket.write(json ? "status json\n" : "status\n");
+  socket.write(QByteArray::fromStdString(StatusRequestLine(request) + "\n"));
   socket.flush();
   QByteArray received;
   while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(timeoutMs)) {

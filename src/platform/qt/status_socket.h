@@ -3,20 +3,22 @@
 #include <functional>
 #include <string>
 
+#include "app/status_report.h"
+
 class QLocalServer;
 
 // Where a running Quor answers `quor --status`: a Unix socket of the user's
 // own, $XDG_RUNTIME_DIR/quor-status, or /tmp/quor-status-<uid> without one.
 std::string StatusSocketPath();
 
-// Answers status requests on the socket, on the main loop: a line "status"
-// or "status json" gets the text the callback makes, then the connection is
-// closed. Only the socket's owner may connect; nothing is ever read from
+// Answers status requests on the socket, on the main loop: a request line
+// (see ParseStatusRequest) gets the text the callback makes, then the
+// connection is closed. Only the socket's owner may connect; nothing is ever read from
 // the network.
 class StatusSocketServer : public QObject {
   Q_OBJECT
  public:
-  using Answer = std::function<std::string(bool json)>;
+  using Answer = std::function<std::string(const StatusRequest& request)>;
   explicit StatusSocketServer(Answer answer, QObject* parent = nullptr);
   ~StatusSocketServer() override;
 
@@ -33,5 +35,5 @@ class StatusSocketServer : public QObject {
 
 // `quor --status`: asks the running Quor at `path`; true with its answer,
 // false with why when none answers within `timeoutMs`.
-bool QueryStatus(const std::string& path, bool json, int timeoutMs, std::string& answer,
-                 std::string& reason);
+bool QueryStatus(const std::string& path, const StatusRequest& request, int timeoutMs,
+                 std::string& answer, std::string& reason);
