@@ -42,17 +42,21 @@ TEST(LabelCycles, WhichLabelsStartASecond) {
   }
 }
 
-// Where a cycle began: the earliest record naming its time that the line
-// could have carried right before the fix sentence.
-TEST(LabelCycles, TheCycleBeginsAtItsFirstRecord) {
-  VirtualTime time(3'976'000'000.0);
-  FakeCounter counter(time);
-  CounterScale scale(counter);
-  auto at = [&](double t) {
+// Arrivals on a 10 MHz counter, `at` seconds.
+struct CycleArrival : ::testing::Test {
+  VirtualTime time{3'976'000'000.0};
+  FakeCounter counter{time};
+  CounterScale scale{counter};
+  static CounterCapture at(double t) {
     CounterCapture c;
     c.counter = static_cast<uint32_t>(t * 1e7);
     return c;
-  };
+  }
+};
+
+// Where a cycle began: the earliest record naming its time that the line
+// could have carried right before the fix sentence.
+TEST_F(CycleArrival, BeginsAtTheCyclesFirstRecord) {
   const struct {
     const char* what;
     double zdaAt, fixAt;
@@ -80,15 +84,7 @@ TEST(LabelCycles, TheCycleBeginsAtItsFirstRecord) {
 // The burst the fix sentence came in began with a record that was not read
 // (a GGA with a bad checksum): its first byte is the cycle's, unless a
 // record naming another time came after it (a line that never went quiet).
-TEST(LabelCycles, TheCycleBeginsWithItsBurst) {
-  VirtualTime time(3'976'000'000.0);
-  FakeCounter counter(time);
-  CounterScale scale(counter);
-  auto at = [&](double t) {
-    CounterCapture c;
-    c.counter = static_cast<uint32_t>(t * 1e7);
-    return c;
-  };
+TEST_F(CycleArrival, BeginsWithTheBurst) {
   const struct { const char* what; double burstAt, otherAt; bool fromBurst; } cases[] = {
       {"a dropped first sentence", 1.100, 0.400, true},
       {"the burst of the cycle before", 0.900, 1.000, false},
