@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
 # Draws every window into PNG files under a real X server (Xvfb), to check
 # that all texts show whole: scripts/window-shots.sh [OUTPUT_DIR]
-# (default: build/window-shots). Builds first; installs Xvfb when missing.
+# (default: build/window-shots). Builds first; installs Xvfb when missing
+# (as install-deps.sh installs: nothing removed, no service started).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUOR_BUILD_DIR:-$here/build}
 out=${1:-$build/window-shots}
-if ! command -v xvfb-run >/dev/null; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q xvfb xauth
-fi
+"$here/scripts/install-deps.sh" xvfb xauth
 "$here/scripts/build.sh"
 cmake --build "$build" --target window_shots >/dev/null
 unset QT_QPA_PLATFORM

@@ -23,6 +23,7 @@
 #include "net/sntp_server.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "settings/settings_persistence.h"
 #include "timekeeping/burst_delay.h"
 #include "timekeeping/clock_discipline.h"
 #include "timekeeping/error_history.h"
@@ -58,6 +59,9 @@ class App : public LogSink,
 
   Platform& platform;
   Settings settings;
+  // What reading the stored settings at the start found wrong; logged at
+  // the first showing.
+  SettingsLoadReport settingsLoad;
   MainView view;
   EventLog log;
   TickState tick;

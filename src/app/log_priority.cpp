@@ -31,6 +31,7 @@ constexpr Rank kRanks[] = {
     {"を読めません", LogPriority::kError},
     {"所有者以外も開けるため使いません", LogPriority::kError},
     {"設定を読み直せません", LogPriority::kError},
+    {"の読み込みに失敗しました", LogPriority::kError},
     // Reception, a source or a setting in trouble.
     {"は正しくありません", LogPriority::kWarning},
     {"受信できません", LogPriority::kWarning},
@@ -54,6 +55,10 @@ constexpr Rank kRanks[] = {
     {"が鍵ファイルにないため", LogPriority::kWarning},
     {"行目を使いません", LogPriority::kWarning},
     {"NtpAllowの指定を無視しました", LogPriority::kWarning},
+    {"値を無視しました", LogPriority::kWarning},
+    {"値を切り詰めました", LogPriority::kWarning},
+    {"項目を無視しました", LogPriority::kWarning},
+    {"既定の設定で動作します", LogPriority::kWarning},
     {"が見つかりません", LogPriority::kWarning},
     {"アドレスが重複しています", LogPriority::kWarning},
     {"確認できないため取り消しました", LogPriority::kWarning},

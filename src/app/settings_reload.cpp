@@ -6,10 +6,10 @@
 #include "net/sntp_client.h"
 #include "settings/settings_persistence.h"
 
-Settings ReadStoredSettings(SettingsStore& store) {
+Settings ReadStoredSettings(SettingsStore& store, SettingsLoadReport& report) {
   Settings s;
   s.serial = SerialParams{};
-  LoadSettings(store, s);
+  report = LoadSettings(store, s);
   return s;
 }
 
@@ -22,7 +22,13 @@ bool ConnectionSettingsDiffer(const Settings& before, const Settings& after) {
 }
 
 void ReloadServiceSettings(App& app, Settings& taken) {
-  Settings stored = ReadStoredSettings(app.platform.settingsStore);
+  SettingsLoadReport load;
+  Settings stored = ReadStoredSettings(app.platform.settingsStore, load);
+  for (const std::string& problem : load.problems) app.LogWithPcTime(problem);
+  if (load.unreadable) {
+    app.LogWithPcTime("設定を読み直せません(今の設定のまま動作します)");
+    return;
+  }
   const bool reconnect = app.Connected() && ConnectionSettingsDiffer(taken, stored);
   taken = stored;
   app.LogWithPcTime(reconnect ? "設定を読み直しました(接続し直します)" : "設定を読み直しました");

@@ -1,12 +1,13 @@
 #pragma once
 #include "settings/settings.h"
+#include "settings/settings_persistence.h"
 
 class App;
 class SettingsStore;
 
 // The stored settings as a start reads them: the defaults, with the store's
-// values over them.
-Settings ReadStoredSettings(SettingsStore& store);
+// values over them; `report` tells what was wrong with them.
+Settings ReadStoredSettings(SettingsStore& store, SettingsLoadReport& report);
 
 // Whether going from `before` to `after` changes what a connection was made
 // with (the port, its device and line, the receiver kind and its second,
@@ -19,5 +20,7 @@ bool ConnectionSettingsDiffer(const Settings& before, const Settings& after);
 // stored settings last read), it is ended and made again with the new
 // ones; otherwise it goes on, its line as it runs. Not connected (a
 // network connection waiting to be made again), it connects. `taken`
-// becomes what was read now.
+// becomes what was read now. What was wrong with the stored settings is
+// logged; a store that cannot be read at all changes nothing (the service
+// goes on as it runs, rather than on the defaults).
 void ReloadServiceSettings(App& app, Settings& taken);

@@ -43,7 +43,7 @@ void BindTimeService(App& app) {
 
 void FormCreate(App& app) {
   app.settings.serial = SerialParams{};
-  LoadSettings(app.platform.settingsStore, app.settings);
+  app.settingsLoad = LoadSettings(app.platform.settingsStore, app.settings);
   app.discipline.UseTimeZone(app.settings.TimeZone);
 
   if (auto address = app.platform.networkInfo.OwnIpv4Address()) {
@@ -72,6 +72,10 @@ bool FormShow(App& app) {
     app.platform.messageBoxes.Show("ログファイルのオープンに失敗");
   }
   app.LogLine(Stamped(now.Hour, now.Minute, now.Second, "Quor運用開始"));
+  for (const std::string& problem : app.settingsLoad.problems) {
+    app.LogLine(Stamped(now.Hour, now.Minute, now.Second, problem));
+  }
+  if (app.settingsLoad.unreadable) app.LogLine(Stamped(now.Hour, now.Minute, now.Second, "既定の設定で動作します"));
   LoadKeyFileSetting(app);
   for (const std::string& entry : app.access.BadEntries()) {
     app.LogLine(Stamped(now.Hour, now.Minute, now.Second, "NtpAllowの指定を無視しました: " + entry));

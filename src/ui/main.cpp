@@ -1,39 +1,25 @@
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
-#include <string_view>
-#include <tuple>
 
 #include "app/app.h"
 #include "app/status_facts.h"
 #include "platform/linux/flock_instance_lock.h"
 #include "platform/linux/journal_stream.h"
+#include "platform/qt/qt_settings_store.h"
 #include "platform/qt/status_socket.h"
 #include "platform/qt/termination_signals.h"
 #include "service/headless_adapters.h"
 #include "service/run_headless.h"
 #include "service/wait_sync.h"
+#include "settings/settings_persistence.h"
+#include "ui/application_identity.h"
+#include "ui/command_line.h"
 #include "ui/desktop_platform.h"
-#include "ui/product.h"
 #include "ui/tmainform.h"
 
 namespace {
-
-// --headless, --status, --wait-sync, --help and --version need no window system: those runs get a
-// QCoreApplication, so they work with no display and no QT_QPA_PLATFORM.
-bool NeedsNoWindow(int argc, char* argv[]) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--") break;
-    if (arg == "--headless" || arg == "-h" || arg == "--help" || arg == "-v" || arg == "--version" ||
-        arg == "--status" || arg == "--wait-sync") {
-      return true;
-    }
-  }
-  return false;
-}
 
 // `quor --status`: the running Quor's answer on standard output.
 int PrintStatus(const StatusRequest& request) {
@@ -48,108 +34,73 @@ int PrintStatus(const StatusRequest& request) {
   return 0;
 }
 
+// Whether the window has somewhere to go: a display named, or a window
+// system chosen. Without, Qt would abort with a misleading message.
+bool WindowSystemNamed(const CommandLine& command) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    if (!qEnvironmentVariableIsEmpty(name)) return true;
+  }
+  return command.windowSystemNamed || qgetenv("XDG_SESSION_TYPE") == "wayland";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const bool noWindow = NeedsNoWindow(argc, argv);
+  // The command line is read before any window system is touched: a bad
+  // option, --help and --version end here, with or without a display.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const CommandLine command = ReadCommandLine(arguments);
+  switch (command.run) {
+    case CommandLine::Run::kBadUsage:
+      std::fprintf(stderr, "quor: %s Try 'quor --help'.\n", qPrintable(command.error));
+      return 2;
+    case CommandLine::Run::kHelp:
+      std::fputs(qPrintable(CommandLineHelp()), stdout);
+      return 0;
+    case CommandLine::Run::kVersion:
+      std::printf("quor %s\n", QUOR_VERSION);
+      return 0;
+    default:
+      break;
+  }
+  SetApplicationIdentity(QUOR_VERSION);
+  // --status, --wait-sync and --headless need no window system either.
+  const bool windowed = command.run == CommandLine::Run::kWindow;
+  if (windowed && !WindowSystemNamed(command)) {
+    std::fputs("quor: no display for the window (DISPLAY and WAYLAND_DISPLAY are not set); "
+               "without a window: quor --headless\n", stderr);
+    return 1;
+  }
   std::unique_ptr<QCoreApplication> application;
-  if (noWindow) {
-    application = std::make_unique<QCoreApplication>(argc, argv);
-  } else {
+  if (windowed) {
     application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setWindowIcon(QuorIcon());
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
   }
-  QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
-  QCoreApplication::setApplicationVersion(QStringLiteral(QUOR_VERSION));
-
-  // The arguments left after Qt has taken its own (-platform, ...).
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QString::fromUtf8("GPS時刻でPCの時計を合わせ、LANに配信します。"));
-  const QCommandLineOption helpOption({"h", "help"}, QString::fromUtf8("このヘルプを表示します。"));
-  parser.addOption(helpOption);
-  const QCommandLineOption versionOption({"v", "version"}, QString::fromUtf8("版を表示します。"));
-  parser.addOption(versionOption);
-  const QCommandLineOption connectOption(
-      "connect", QString::fromUtf8("起動後に「接続(&G)」を一度押します。"));
-  parser.addOption(connectOption);
-  const QCommandLineOption headlessOption(
-      "headless", QString::fromUtf8("ウィンドウなしで動き、すぐに接続します(時刻サーバ用)。"
-                                    "ログは標準エラーにも出ます。SIGTERM、SIGINTで終了し、SIGHUPで設定を読み直します。"));
-  parser.addOption(headlessOption);
-  const QCommandLineOption statusOption(
-      "status", QString::fromUtf8("動いているQuorの状態(時刻源、受信機、Stratum、同期しているか・しない理由、最後の誤差と補正、ポート123、配信の件数)を表示します。"
-                                  "Quorが動いていなければ終了コード1です。"));
-  parser.addOption(statusOption);
-  const QCommandLineOption jsonOption("json", QString::fromUtf8("--status の結果をJSONで出します。"));
-  parser.addOption(jsonOption);
-  const QCommandLineOption sourcesOption(
-      "sources", QString::fromUtf8("--status で、時刻源ごとの最近の測定の統計を表示します。"));
-  parser.addOption(sourcesOption);
-  const QCommandLineOption waitSyncOption(
-      "wait-sync", QString::fromUtf8("動いているQuorがPCの時計を同期するまで待ちます。同期すれば終了コード0、"
-                                     "時間切れなら1です。"));
-  parser.addOption(waitSyncOption);
-  const QCommandLineOption timeoutOption(
-      "timeout", QString::fromUtf8("--wait-sync で待つ最長の秒数(既定: 無制限)。"), "S");
-  parser.addOption(timeoutOption);
-  const QCommandLineOption withinOption(
-      "within", QString::fromUtf8("--wait-sync で、最後の誤差がこのミリ秒以内になるまで待ちます。"), "MS");
-  parser.addOption(withinOption);
-  if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
-    const QString error = parser.errorText().isEmpty()
-                              ? QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first())
-                              : parser.errorText();
-    std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(parser.helpText()));
-    return 2;
-  }
-  if (parser.isSet(helpOption)) {
-    std::fputs(qPrintable(parser.helpText()), stdout);
-    return 0;
-  }
-  if (parser.isSet(versionOption)) {
-    std::printf("quor %s\n", QUOR_VERSION);
-    return 0;
-  }
-  if (parser.isSet(jsonOption) && !parser.isSet(statusOption)) {
-    std::fputs("quor: --json goes with --status\n", stderr);
-    return 2;
-  }
-  if (parser.isSet(sourcesOption) && !parser.isSet(statusOption)) {
-    std::fputs("quor: --sources goes with --status\n", stderr);
-    return 2;
-  }
-  if ((parser.isSet(timeoutOption) || parser.isSet(withinOption)) && !parser.isSet(waitSyncOption)) {
-    std::fputs("quor: --timeout and --within go with --wait-sync\n", stderr);
-    return 2;
-  }
-  if (parser.isSet(statusOption)) {
-    return PrintStatus(StatusRequest{parser.isSet(sourcesOption), parser.isSet(jsonOption)});
-  }
-  if (parser.isSet(waitSyncOption)) {
-    WaitSyncOptions wait;
-    for (const auto& [option, value, name] :
-         {std::tuple{&timeoutOption, &wait.timeoutSeconds, "--timeout"},
-          std::tuple{&withinOption, &wait.withinMs, "--within"}}) {
-      if (!parser.isSet(*option)) continue;
-      bool ok = false;
-      const double v = parser.value(*option).toDouble(&ok);
-      if (!ok || !(v >= 0) || v > 1e9) {
-        std::fprintf(stderr, "quor: %s needs a number of 0 or more, not \"%s\"\n", name,
-                     qPrintable(parser.value(*option)));
-        return 2;
-      }
-      *value = v;
-    }
-    return WaitSync(wait);
-  }
+  if (command.run == CommandLine::Run::kStatus) return PrintStatus(StatusRequest{command.sources, command.json});
+  if (command.run == CommandLine::Run::kWaitSync) return WaitSync({command.timeoutSeconds, command.withinMs});
 
   // One instance at a time, with or without a window; a second window start
   // ends at once, showing nothing.
   FlockInstanceLock lock("TarrowMekkino");
   if (!lock.Acquired()) {
-    if (parser.isSet(headlessOption)) std::fputs("quor: another Quor is already running\n", stderr);
+    if (!windowed) std::fputs("quor: another Quor is already running\n", stderr);
     return 1;
   }
-  if (parser.isSet(headlessOption)) return RunHeadless();
+  if (!windowed) {
+    // The service does not run on settings it cannot read: it ends, saying
+    // why, and its manager starts it again once the file is fixed.
+    QtSettingsStore store;
+    Settings stored;
+    const SettingsLoadReport load = LoadSettings(store, stored);
+    if (load.unreadable) {
+      WriteJournalLine(LogPriority::kError, "quor: " + load.problems.front() + "; ending with status 1");
+      return 1;
+    }
+    return RunHeadless();
+  }
 
   // SIGTERM, SIGINT and SIGHUP end the window program as closing it does. Without
   // them caught it still runs; the signals then end it at once.
@@ -162,7 +113,16 @@ int main(int argc, char* argv[]) {
   StatusSocketServer status([&app](const StatusRequest& request) { return StatusAnswerText(app, request); });
   // Started with its standard error in the journal (a desktop session's
   // launcher, a user unit): the log goes there too, with priorities.
-  if (StderrIsJournal()) app.log.SetMirror([](const std::string& line) { WriteJournalLine(line); });
+  if (StderrIsJournal()) {
+    app.log.SetMirror([](const std::string& line) { WriteJournalLine(line); });
+  } else {
+    // What was wrong with the stored settings, also where whoever started
+    // the window looks (the log has it too; the journal gets it from there).
+    for (const std::string& problem : app.settingsLoad.problems) {
+      std::fprintf(stderr, "quor: %s\n", problem.c_str());
+    }
+    if (app.settingsLoad.unreadable) std::fputs("quor: 既定の設定で動作します\n", stderr);
+  }
   std::string statusFault;
   if (!status.Listen(StatusSocketPath(), statusFault)) {
     std::fprintf(stderr, "quor: --status will not be answered (%s)\n", statusFault.c_str());
@@ -174,7 +134,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&termination, &TerminationSignals::Received, form.get(), &TMainForm::EndBySignal);
   form->show();
   // As a click would, once the window has been shown and its tick started.
-  if (parser.isSet(connectOption)) {
+  if (command.connect) {
     QTimer::singleShot(0, form.get(), &TMainForm::ButtonConnectClick);
   }
   const int result = application->exec();

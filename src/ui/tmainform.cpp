@@ -291,16 +291,21 @@ void TMainForm::ButtonToTaskTrayClick() {
     return;
   }
   if (!trayIcon_) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0, 90, 160));
-    painter.drawEllipse(2, 2, 28, 28);
-    painter.setPen(QPen(Qt::white, 3));
-    painter.drawLine(16, 16, 16, 6);
-    painter.drawLine(16, 16, 24, 16);
-    trayIcon_ = new QSystemTrayIcon(QIcon(pixmap), this);
+    // The application's icon; a plain clock face where it has none.
+    QIcon icon = QGuiApplication::windowIcon();
+    if (icon.isNull()) {
+      QPixmap pixmap(32, 32);
+      pixmap.fill(Qt::transparent);
+      QPainter painter(&pixmap);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setBrush(QColor(0, 90, 160));
+      painter.drawEllipse(2, 2, 28, 28);
+      painter.setPen(QPen(Qt::white, 3));
+      painter.drawLine(16, 16, 16, 6);
+      painter.drawLine(16, 16, 24, 16);
+      icon = QIcon(pixmap);
+    }
+    trayIcon_ = new QSystemTrayIcon(icon, this);
     trayIcon_->setObjectName("TrayIcon");
     trayIcon_->setToolTip(QString::fromUtf8(kApplicationTitle));
     connect(trayIcon_, &QSystemTrayIcon::activated, this,

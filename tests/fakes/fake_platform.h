@@ -238,6 +238,15 @@ class FakeLogFile : public LogFile {
 class FakeSettingsStore : public SettingsStore {
  public:
   bool Exists() override { return exists; }
+  std::optional<std::string> ReadFault() override { return fault; }
+  std::string Location() override { return "/fake/Quor.conf"; }
+  std::vector<std::string> Names() override {
+    std::vector<std::string> names;
+    if (exists) {
+      for (const auto& [name, value] : values) names.push_back(name);
+    }
+    return names;
+  }
   std::optional<int32_t> ReadInt(const std::string& name) override {
     auto it = values.find(name);
     if (!exists || it == values.end() || !std::holds_alternative<int32_t>(it->second)) return std::nullopt;
@@ -262,6 +271,7 @@ class FakeSettingsStore : public SettingsStore {
     return DeleteResult::kRemoved;
   }
   bool exists = false, failWrite = false, failDelete = false;
+  std::optional<std::string> fault;  // what ReadFault tells
   std::map<std::string, Value> values;
 };
 

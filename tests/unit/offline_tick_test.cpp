@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "app/app.h"
@@ -109,6 +110,35 @@ TEST(Startup, LogsStartAndEndAndOpensTheFileByItsTime) {
   EXPECT_EQ(app.log.MemoLog().back(), "02:30:05  Quor運用終了");
   EXPECT_EQ(fake.logFile.lines.size(), 2u);
   EXPECT_FALSE(fake.logFile.open);
+}
+
+// What was wrong with the stored settings follows the start line, in the
+// log file too; a store not read at all says the run is on defaults.
+TEST(Startup, SettingsProblemsAreLoggedAfterTheStartLine) {
+  const struct {
+    std::optional<std::string> fault;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {std::nullopt,
+       {"02:30:05  Quor運用開始", "02:30:05  設定の範囲外の値を無視しました: TimeZone=20 (-13..13)",
+        "02:30:05  設定の不明な項目を無視しました: Prot"}},
+      {"2行目: 「]」がありません",
+       {"02:30:05  Quor運用開始",
+        "02:30:05  設定ファイル /fake/Quor.conf の読み込みに失敗しました(2行目: 「]」がありません)",
+        "02:30:05  既定の設定で動作します"}},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    fake.store.exists = true;
+    fake.store.fault = c.fault;
+    fake.store.values = {{"IsLogOut", 1}, {"TimeZone", 20}, {"Prot", 1}};
+    fake.time.SetPc(LocalTimeToNtpSeconds(Rec(2026, 1, 16, 2, 30, 5), 9));
+    App app(fake.platform);
+    FormCreate(app);
+    ASSERT_TRUE(FormShow(app));
+    EXPECT_EQ(std::vector<std::string>(app.log.MemoLog().begin(), app.log.MemoLog().end()), c.lines);
+    if (!c.fault) EXPECT_EQ(fake.logFile.lines, c.lines);
+  }
 }
 
 // The run's own tick: TickProc every 100 ms of virtual time from the start,

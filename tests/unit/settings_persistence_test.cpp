@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -54,7 +55,9 @@ TEST(SettingsPersistence, StoreThenLoadGivesEveryValueBack) {
   EXPECT_EQ(store.values.size(), 30u);
 
   Settings loaded;
-  LoadSettings(store, loaded);
+  const SettingsLoadReport report = LoadSettings(store, loaded);
+  EXPECT_FALSE(report.unreadable);
+  EXPECT_EQ(report.problems, std::vector<std::string>{});  // what Quor writes it reads without a word
   EXPECT_EQ(loaded.Port, 3); EXPECT_EQ(loaded.dSSS, 7); EXPECT_EQ(loaded.Receiver, 4);
   EXPECT_EQ(loaded.dSec, -9); EXPECT_EQ(loaded.TimeZone, -13); EXPECT_EQ(loaded.NtpIntv, 60);
   EXPECT_TRUE(loaded.dSecChosen);
@@ -104,7 +107,7 @@ TEST(SettingsPersistence, BadStoredValuesKeepTheirDefaults) {
   };
   Settings s;
   s.Receiver = kOtherReceiver;  // a kind that fixes no line, so the line read is what is seen
-  LoadSettings(store, s);
+  const SettingsLoadReport report = LoadSettings(store, s);
   EXPECT_EQ(s.Port, 0); EXPECT_EQ(s.dSSS, 3); EXPECT_EQ(s.Receiver, kOtherReceiver);
   // An unusable second correction is no correction: "その他" takes its own.
   EXPECT_EQ(s.dSec, kOtherReceiverSecond); EXPECT_FALSE(s.dSecChosen);
@@ -119,11 +122,74 @@ TEST(SettingsPersistence, BadStoredValuesKeepTheirDefaults) {
   // The one-byte values are read as their low byte (0x105 -> 5 is still out of range).
   EXPECT_EQ(s.serial, (SerialParams{0, 5, 1, 0, 0, 2}));
 
+  // Each value not taken is told once, by its name, with why.
+  EXPECT_FALSE(report.unreadable);
+  EXPECT_EQ(report.problems, (std::vector<std::string>{
+                                 "設定の範囲外の値を無視しました: Port=9 (0..4)",
+                                 "設定の範囲外の値を無視しました: dSSS=-1 (0..9)",
+                                 "設定の数値でない値を無視しました: Receiver=1",  // text where a number belongs
+                                 "設定の範囲外の値を無視しました: dSec=10 (-9..9)",
+                                 "設定の範囲外の値を無視しました: TimeZone=14 (-13..13)",
+                                 "設定の範囲外の値を無視しました: NtpIntv=7 (0..60、5の倍数)",
+                                 "設定の範囲外の値を無視しました: SyncParm=-10 (-9..9)",
+                                 "設定の範囲外の値を無視しました: AutoAdjust=2 (0..1)",
+                                 "設定の数値でない値を無視しました: BaseMesg=x",
+                                 "設定の範囲外の値を無視しました: BeepCond=3 (0..2)",
+                                 "設定の範囲外の値を無視しました: LanOpt=-1 (0..1)",
+                                 "設定の範囲外の値を無視しました: IsLogOut=1000000 (0..1)",
+                                 "設定の範囲外の値を無視しました: FreqAdjust=2 (0..1)",
+                                 "設定の範囲外の値を無視しました: LanAccess=3 (0..2)",
+                                 "設定の読めない値を無視しました: NtpAllow",
+                                 "設定の範囲外の値を無視しました: LogRequests=2 (0..1)",
+                                 "設定の範囲外の値を無視しました: LogKeepDays=0 (1..3660)",
+                                 "設定の読めない値を無視しました: ServerIpAddr",
+                                 "設定の長すぎる値を無視しました: KeyFile (5000バイト、最大4095バイト)",
+                                 "設定の範囲外の値を無視しました: ServerKey=-1 (0..2147483647)",
+                                 "設定の範囲外の値を無視しました: boudRate=20 (0..14)",
+                                 "設定の範囲外の値を無視しました: dataBits=2 (0..1)",
+                                 "設定の範囲外の値を無視しました: parityType=261 (0..4)",
+                                 "設定の範囲外の値を無視しました: stopBits=3 (0..2)",
+                                 "設定の読めない値を無視しました: ComDevice1",
+                                 "設定の長すぎる値を無視しました: ComDevice2 (5000バイト、最大4095バイト)",
+                             }));
+
   store.values["parityType"] = 0x102;
   store.values["ServerIpAddr"] = std::string(200, 'a');
-  LoadSettings(store, s);
+  const SettingsLoadReport again = LoadSettings(store, s);
   EXPECT_EQ(s.serial.parityType, 2);
   EXPECT_EQ(s.ServerIpAddr, std::string(107, 'a'));
+  EXPECT_NE(std::find(again.problems.begin(), again.problems.end(),
+                      "設定の長すぎる値を切り詰めました: ServerIpAddr (200バイト、最大107バイト)"),
+            again.problems.end());
+}
+
+TEST(SettingsPersistence, NamesNoSettingHasAreToldAndTheRestIsTaken) {
+  FakeSettingsStore store;
+  store.exists = true;
+  store.values = {{"Port", 1}, {"Prot", 2}, {"timezone", 5}, {"Extra/Port", 3}};
+  Settings s;
+  const SettingsLoadReport report = LoadSettings(store, s);
+  EXPECT_EQ(s.Port, 1);
+  EXPECT_EQ(s.TimeZone, 9);  // names are told apart by case
+  EXPECT_EQ(report.problems, (std::vector<std::string>{"設定の不明な項目を無視しました: Extra/Port",
+                                                       "設定の不明な項目を無視しました: Prot",
+                                                       "設定の不明な項目を無視しました: timezone"}));
+}
+
+// A store that cannot be read is not used at all, even where values could
+// be had from it: it is named with the reason.
+TEST(SettingsPersistence, AStoreThatCannotBeReadLeavesEveryDefault) {
+  FakeSettingsStore store;
+  store.exists = true;
+  store.values = {{"Port", 2}, {"TimeZone", -5}};
+  store.fault = "3行目: 「名前=値」の形ではありません";
+  Settings s;
+  const SettingsLoadReport report = LoadSettings(store, s);
+  EXPECT_TRUE(report.unreadable);
+  EXPECT_EQ(report.problems, std::vector<std::string>{
+                                 "設定ファイル /fake/Quor.conf の読み込みに失敗しました(3行目: 「名前=値」の形ではありません)"});
+  EXPECT_EQ(s.Port, 0);
+  EXPECT_EQ(s.TimeZone, 9);
 }
 
 TEST(SettingsPersistence, AFixedReceiverKindOverridesAHandWrittenLine) {

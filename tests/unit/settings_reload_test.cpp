@@ -75,6 +75,41 @@ TEST(SettingsReload, TakesTheStoreAndReconnectsOnlyForTheConnection) {
   rmdir(dir);
 }
 
+// Reading again tells what is wrong with the store; a store that cannot be
+// read at all leaves the service as it runs, never on the defaults.
+TEST(SettingsReload, AStoreThatCannotBeReadChangesNothing) {
+  FakePlatform fake{ReceiverTimeToNtpSeconds(2026, 1, 16, 3, 0, 0)};
+  fake.store.exists = true;
+  fake.store.values = {{"Port", int32_t{1}}, {"NtpIntv", int32_t{30}}};
+  App app{fake.platform};
+  FormCreate(app);
+  Settings taken = app.settings;
+  StartRunning(app);
+  ButtonConnectClick(app);
+  ASSERT_TRUE(app.Receiver());
+
+  fake.store.values["Port"] = int32_t{0};
+  fake.store.fault = "2行目: 「名前=値」の形ではありません";
+  ReloadServiceSettings(app, taken);
+  EXPECT_EQ(CountMemo(app, "設定ファイル /fake/Quor.conf の読み込みに失敗しました(2行目: 「名前=値」の形ではありません)"), 1);
+  EXPECT_EQ(CountMemo(app, "設定を読み直せません(今の設定のまま動作します)"), 1);
+  EXPECT_EQ(CountMemo(app, "設定を読み直しました"), 0);
+  EXPECT_EQ(app.settings.Port, 1);
+  EXPECT_EQ(app.settings.NtpIntv, 30);
+  EXPECT_EQ(taken.Port, 1);
+  EXPECT_EQ(fake.serial.openCount, 1);
+  EXPECT_TRUE(app.Receiver());
+
+  // Fixed, with a name no setting has: told, and the rest is taken.
+  fake.store.fault.reset();
+  fake.store.values["Prot"] = int32_t{4};
+  fake.store.values["NtpIntv"] = int32_t{15};
+  ReloadServiceSettings(app, taken);
+  EXPECT_EQ(CountMemo(app, "設定の不明な項目を無視しました: Prot"), 1);
+  EXPECT_EQ(app.settings.NtpIntv, 15);
+  EXPECT_EQ(app.settings.Port, 0);
+}
+
 // Which changes need the connection made again.
 TEST(SettingsReload, ConnectionSettings) {
   const Settings base;

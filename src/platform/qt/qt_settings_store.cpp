@@ -8,11 +8,25 @@
 
 #include <limits>
 
+#include "platform/qt/settings_file_check.h"
+
 QtSettingsStore::QtSettingsStore()
     : path_(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
             "/Quor.conf") {}
 
 bool QtSettingsStore::Exists() { return QFileInfo::exists(path_); }
+
+std::optional<std::string> QtSettingsStore::ReadFault() { return SettingsFileFault(path_); }
+
+std::vector<std::string> QtSettingsStore::Names() {
+  std::vector<std::string> names;
+  if (!Exists()) return names;
+  QSettings s(path_, QSettings::IniFormat);
+  for (const QString& key : s.allKeys()) {
+    if (!key.startsWith('#')) names.push_back(key.toStdString());
+  }
+  return names;
+}
 
 std::optional<int32_t> QtSettingsStore::ReadInt(const std::string& name) {
   if (!Exists()) return std::nullopt;
@@ -33,6 +47,7 @@ std::optional<std::string> QtSettingsStore::ReadString(const std::string& name) 
   if (!Exists()) return std::nullopt;
   QSettings s(path_, QSettings::IniFormat);
   const QVariant v = s.value(QString::fromStdString(name));
+  if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(", ").toStdString();
   if (!v.isValid() || v.typeId() != QMetaType::QString) return std::nullopt;
   return v.toString().toStdString();
 }
