@@ -50,9 +50,15 @@ ServiceClaim ClaimFor(const ClaimFacts& f) {
     std::memcpy(c.referenceId, u.address, 4);
     c.precision = kPcClockPrecision;
     c.rootDelay = u.rootDelay + u.roundTrip;
-    c.rootDispersion = u.rootDispersion + u.roundTrip / 2 + f.sinceReference * kDispersionRate;
+    // The server's own error and half the way to it, what the last reply
+    // found the clock off (a slew may still be taking it out), and since
+    // then the dispersion and how far the clock's rate may be off.
+    c.rootDispersion = u.rootDispersion + u.roundTrip / 2 + std::fabs(s->offset) +
+                       f.sinceReference * (kDispersionRate + s->skewPpm * 1e-6);
     c.referenceTime = s->referenceTime;
-    return c;
+    // A time that may be further off than any client takes is not claimed.
+    if (c.rootDelay / 2 + c.rootDispersion <= kMaxRootDistance) return c;
+    c = ServiceClaim{};
   }
   c.precision = kPcClockPrecision;
   if (f.serveLocalClock) {

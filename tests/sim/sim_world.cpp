@@ -90,8 +90,9 @@ void SimWorld::ScheduleSecond(int64_t second) {
       Schedule(t + 0.3 + options.pulseWidth, [this] { DsrChange(); });
     }
     const ReceiverGenerator& generator = noFix && noFix(second) ? noFixGenerator_ : generator_;
+    const double held = burstHeld ? burstHeld(second) : 0;
     for (const Burst& burst : generator.BurstsAfterEdge(second - kNtpToUnix)) {
-      ScheduleBurst(t, burst);
+      ScheduleBurst(t + held, burst);
     }
   });
 }

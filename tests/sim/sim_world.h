@@ -94,6 +94,9 @@ class SimWorld {
   // When set, true seconds in which the receiver has no fix (its sentences
   // say so; the pulse still comes, as it does from a free-running receiver).
   std::function<bool(int64_t trueSecond)> noFix;
+  // When set, how long (s) the bursts after a true second are held back
+  // beyond their usual time (a busy line, a stalled receiver).
+  std::function<double(int64_t trueSecond)> burstHeld;
   // When set, true seconds with a false pulse 300 ms after the true one.
   std::function<bool(int64_t trueSecond)> falsePulse;
   // Time of each clock setting, with the PC error right after it.
