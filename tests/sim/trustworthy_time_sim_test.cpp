@@ -171,7 +171,9 @@ TEST(TrustworthyTimeSim, NetworkModeServesWithinItsClaim) {
     NetworkWorld w(c.drift, c.interval, c.stored);
     EXPECT_LT(w.Run(4 * 3600), 0) << c.drift << " ppm, every " << c.interval << " min, " << c.stored;
     // A wrong drift file is unlearned: the frequency is near the clock's own.
-    if (c.stored != 0) EXPECT_NEAR(w.fake.clock.frequencyPpm, -c.drift * 1e6, 25) << c.stored;
+    if (c.stored != 0) {
+      EXPECT_NEAR(w.fake.clock.frequencyPpm, -c.drift * 1e6, 25) << c.stored;
+    }
   }
 }
 
