@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "app/connection.h"
 #include "app/startup.h"
-#include "app/tick.h"
-#include "common/time_arithmetic.h"
+#include "sim/network_world.h"
 #include "sim/sim_world.h"
 
 namespace {
@@ -108,68 +106,16 @@ TEST(TrustworthyTimeSim, AClockFarOffInRateIsCapturedFromItsSteps) {
   }
 }
 
-// Network mode: the program's own SNTP client asks a server that tells the
-// true time, 10 ms each way; the PC clock runs off in rate. Every answer
-// the program serves meanwhile lies within what it claims (root delay / 2 +
-// root dispersion), and a drift file of 499 ppm is unlearned.
-struct NetworkWorld {
-  FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 3, 0)};
-  App app{fake.platform};
-  NetworkWorld(double drift, int interval, double stored) {
-    fake.time.SetPcOffset(0.3);
-    fake.time.SetDrift(drift);
-    fake.drift.stored = stored;
-    FormCreate(app);
-    FormShow(app);
-    app.discipline.UseDriftFile(fake.drift);
-    app.settings.Port = kNetworkPort;
-    app.settings.ServerIpAddr = "192.168.1.5";
-    app.settings.NtpIntv = interval;
-    app.settings.FreqAdjust = 1;
-    ButtonConnectClick(app);
-  }
-  void Answer() {
-    const auto request = fake.udp.sent.back().bytes;
-    std::vector<uint8_t> reply(48, 0);
-    reply[0] = 0x24;
-    reply[1] = 1;
-    std::memcpy(reply.data() + 12, "GPS\0", 4);
-    std::memcpy(reply.data() + 24, request.data() + 40, 8);
-    fake.time.Advance(0.010);
-    NtpTimestampEncode(fake.time.Now(), reply.data() + 32);
-    NtpTimestampEncode(fake.time.Now(), reply.data() + 40);
-    fake.time.Advance(0.010);
-    fake.udp.Deliver(reply, fake.udp.sent.back().host, 123);
-  }
-  // Runs the ticks for `seconds`, answering each request; gives the worst
-  // excess of the served error over the claim (negative: within it).
-  double Run(double seconds) {
-    double worst = -1;
-    size_t answered = fake.udp.sent.size();
-    for (int i = 0; i < seconds * 10; ++i) {
-      fake.time.Advance(0.1);
-      TickProc(app);
-      if (fake.udp.sent.size() > answered) {
-        Answer();
-        answered = fake.udp.sent.size();
-      }
-      const ServiceClaim c = app.ServiceClaimNow();
-      if (c.stratum >= 1 && c.stratum <= 15) {
-        const double error = std::fabs(fake.time.Pc() - fake.time.Now());
-        worst = std::max(worst, error - (c.rootDelay / 2 + c.rootDispersion));
-      }
-    }
-    return worst;
-  }
-};
-
+// Network mode, the PC clock running off in rate: every answer the program
+// serves lies within what it claims, and a drift file of 499 ppm is
+// unlearned.
 TEST(TrustworthyTimeSim, NetworkModeServesWithinItsClaim) {
   const struct { double drift; int interval; double stored; } cases[] = {
       {10e-6, 5, 0}, {50e-6, 10, 0}, {20e-6, 60, 0}, {0, 5, 499}, {0, 10, -499},
   };
   for (const auto& c : cases) {
     NetworkWorld w(c.drift, c.interval, c.stored);
-    EXPECT_LT(w.Run(4 * 3600), 0) << c.drift << " ppm, every " << c.interval << " min, " << c.stored;
+    EXPECT_LT(w.Run(4 * 3600).worstExcess, 0) << c.drift << " ppm, every " << c.interval << " min, " << c.stored;
     // A wrong drift file is unlearned: the frequency is near the clock's own.
     if (c.stored != 0) {
       EXPECT_NEAR(w.fake.clock.frequencyPpm, -c.drift * 1e6, 25) << c.stored;
