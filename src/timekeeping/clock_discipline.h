@@ -106,6 +106,14 @@ class ClockDiscipline {
   void ForgetClockCheck();
   // A leap second was seen: the next usable measurement may step at once.
   void NoteLeapSecond() { afterLeap_ = true; }
+  // The PC clock may have left its source since the last check (the system
+  // slept, another program set it, a leap second): it is not taken as on
+  // its source until the next usable measurement, which may act at once.
+  void CheckAgainAtOnce() {
+    afterLeap_ = true;
+    state_.onReference = false;
+    loop_.Restart();
+  }
 
   // Where the learned frequency is kept across runs; read now (a missing or
   // garbled file is 0 ppm).
