@@ -60,6 +60,7 @@ TEST(TimeJumpsSim, AJumpIsNoticedAndNothingFromBeforeItIsServed) {
     double offset;  // the PC clock's error after the jump (RTC error, or the other program's)
     double phase;
     const char* told;
+    bool noBootClock = false;  // the suspend is seen as the PC clock moving on
   };
   const Case cases[] = {
       {"1PPS, 120 s asleep", true, false, 120, 0, 0.7, "時刻の飛びを検出しました(休止から復帰"},
@@ -72,6 +73,7 @@ TEST(TimeJumpsSim, AJumpIsNoticedAndNothingFromBeforeItIsServed) {
        "時刻の飛びを検出しました(他のプログラムが時計を変更"},
       {"sentences, set 0.3 s back by another program", false, false, 0, -0.3, 0.05,
        "時刻の飛びを検出しました(他のプログラムが時計を変更"},
+      {"1PPS, 120 s asleep, no boot clock", true, false, 120, 0, 0.7, "時刻の飛びを検出しました(", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,6 +83,7 @@ TEST(TimeJumpsSim, AJumpIsNoticedAndNothingFromBeforeItIsServed) {
     o.pcOffset = 0.4;
     SimWorld w(o);
     w.app.settings.LogRequests = 0;
+    w.fake.counter.hasBootClock = !c.noBootClock;
     w.Connect();
     w.RunFor(100);
     ASSERT_TRUE(AskServer(w).Claimed());
