@@ -15,9 +15,8 @@
 #include "platform/serial_port.h"
 
 // What an edge did: an armed edge was timed (and its marker line appended);
-// timeTaken when its receiver time was also taken.
-// outsideWindow when its interval (from the armed edge before) fell outside
-// the interval window.
+// timeTaken when its receiver time was also taken; outsideWindow when its
+// interval (from the armed edge before) fell outside the interval window.
 struct EdgeOutcome {
   bool armed = false;
   bool timeTaken = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/text_format.h"
-#include "link/recent_intervals.h"
 #include "timekeeping/pps_edge_update.h"
 #include "timekeeping/time_keeper.h"
 
@@ -18,9 +17,10 @@ void FollowIntervalWindow(TimeKeeper& tk, const ArmedEdge& edge) {
   tk.timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
   const uint32_t frequency = tk.counterScale.CounterFrequency();
   const uint32_t nominal = frequency != 0 ? frequency : 1000;
-  const uint32_t floor =
-      frequency != 0 ? static_cast<uint32_t>(kWakeUpResolution * frequency + 2) : 2;
-  const uint32_t half = std::max((r.IntervalMax - r.IntervalMin) / 2, floor);
+  // The new intervals agree with each other as closely as the good ones
+  // agreed with the window: those of a jittery pulse refused on both sides
+  // of it do not.
+  const uint32_t half = std::max((r.IntervalMax - r.IntervalMin) / 2, 2u);
   if (!tk.OutsideRun.Add(edge.interval, nominal, half)) return;
 
   const uint32_t median = tk.OutsideRun.Median();

@@ -107,20 +107,23 @@ TEST(TimeJumpsSim, AJumpIsNoticedAndNothingFromBeforeItIsServed) {
   }
 }
 
-// Nothing is told of a run without jumps, whatever the PC clock's rate and
-// the program's own steps and slews.
-TEST(TimeJumpsSim, OwnStepsAndADriftingClockAreNoJump) {
+// Nothing is told of a run without jumps, whatever the PC clock's rate,
+// the program's own steps and slews, and the scatter of the edges' wake-ups
+// (which the interval window refuses now and then, on either side).
+TEST(TimeJumpsSim, OwnStepsADriftingClockAndAJitteryPulseAreNoJump) {
   for (const bool freqAdjust : {false, true}) {
+    SCOPED_TRACE(freqAdjust ? "loop" : "steps");
     SimOptions o;
     o.pcOffset = -2.5;
     o.pcDrift = 300e-6;
+    o.edgeWakeJitter = 50e-6;
     o.freqAdjust = freqAdjust;
     SimWorld w(o);
-    w.app.settings.LogRequests = 0;
     w.Connect();
-    w.RunFor(900);
+    w.RunFor(1800);
     EXPECT_GE(w.steps.size(), 1u);
-    EXPECT_EQ(w.CountLog("時刻の飛び"), 0) << (freqAdjust ? "loop" : "steps");
+    EXPECT_EQ(w.CountLog("時刻の飛び"), 0);
+    EXPECT_EQ(w.CountLog("1PPS信号の間隔が変わりました"), 0);
   }
 }
 
