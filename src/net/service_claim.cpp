@@ -24,7 +24,7 @@ ServiceClaim ClaimFor(const ClaimFacts& f) {
   const ClockState* s = f.clock;
   const bool receiver = f.source == TimeSource::kReceiverPps || (f.source == TimeSource::kReceiver && s);
   if (receiver) {
-    c.leap = f.leapPending ? 1 : 0;
+    c.leap = f.leapPending > 0 ? 1 : f.leapPending < 0 ? 2 : 0;
     c.stratum = 1;
     SetId(c, "GPS\0");
     c.rootDelay = 0;

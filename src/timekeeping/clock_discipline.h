@@ -134,6 +134,15 @@ class ClockDiscipline {
     tally_.Stop();
     rateMark_.reset();
   }
+  // The PC clock may have left its source since the last check (the system
+  // slept, another program set it, a leap second): it is not taken as on
+  // its source until the measurements after it agree, which may act at once.
+  void CheckAgainAtOnce() {
+    CheckAtOnce();
+    state_.onReference = false;
+    loop_.Restart();
+    pullInUntil_ = 0;
+  }
 
   // Where the learned frequency is kept across runs; read now (a missing or
   // garbled file is 0 ppm).
