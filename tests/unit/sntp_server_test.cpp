@@ -258,13 +258,14 @@ TEST_F(SntpServerTest, AllowListRefusesOtherSourcesAndCountsThem) {
   EXPECT_EQ(server.Clients().Count(fake.clock.ReadNtpSeconds() + 3601), 0u);
 }
 
-// Past its prefix's limit a client gets one RATE kiss a second that tells
-// no time, and nothing else; another prefix, and loopback, are answered.
+// Past its address's limit a client gets one RATE kiss a second that tells
+// no time, and nothing else; its neighbour, another prefix and loopback
+// are answered.
 TEST_F(SntpServerTest, OverTheLimitAClientGetsARateKissAtMostOnceASecond) {
   const auto request = Request(0x23);
   const size_t burst = static_cast<size_t>(SntpServer::kLimits.burst);
   const int asked = static_cast<int>(burst) + 8;
-  for (int i = 0; i < asked; ++i) Receive(request, TimeSource::kPcClock, 0, i % 2 ? "10.0.0.7" : "10.0.0.8");
+  for (int i = 0; i < asked; ++i) Receive(request, TimeSource::kPcClock, 0, "10.0.0.7");
   ASSERT_EQ(fake.udp.sent.size(), burst + 1);
   const NtpPacket kiss = LastReply();
   EXPECT_EQ(kiss.Stratum, 0);
@@ -276,12 +277,15 @@ TEST_F(SntpServerTest, OverTheLimitAClientGetsARateKissAtMostOnceASecond) {
   EXPECT_EQ(server.Counts().served, burst);
   EXPECT_EQ(server.Counts().rateLimited, asked - burst);
   for (int i = 0; i < asked; ++i) Receive(request, TimeSource::kPcClock, 0, "127.0.0.1");
+  Receive(request, TimeSource::kPcClock, 0, "10.0.0.8");
   Receive(request, TimeSource::kPcClock, 0, "10.0.1.8");
-  EXPECT_EQ(fake.udp.sent.size(), burst + 1 + asked + 1);
+  EXPECT_EQ(fake.udp.sent.size(), burst + 1 + asked + 2);
+  EXPECT_EQ(fake.udp.sent.end()[-2].host, "10.0.0.8");
+  EXPECT_NE(std::memcmp(LastReply().ReferenceId, "RATE", 4), 0);
 
   fake.time.Advance(1.0);
   fake.udp.sent.clear();
-  for (int i = 0; i < asked; ++i) Receive(request, TimeSource::kPcClock, 0, "10.0.0.9");
+  for (int i = 0; i < asked; ++i) Receive(request, TimeSource::kPcClock, 0, "10.0.0.7");
   EXPECT_EQ(fake.udp.sent.size(), static_cast<size_t>(SntpServer::kLimits.perSecond) + 1);
   EXPECT_EQ(std::memcmp(LastReply().ReferenceId, "RATE", 4), 0);
 }
