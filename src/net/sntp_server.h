@@ -73,7 +73,8 @@ class SntpServer {
   // One received NTP packet: logs it, answers a request (Mode 3, or an
   // NTPv1 request, which has no mode; versions 1 to 4, answered with the
   // request's version) with what `claim` says of the time, and hands back a
-  // reply (Mode 4) for the client.
+  // reply (Mode 4) for the client. Extension fields are stepped over and
+  // the answer has none; a packet whose fields do not add up is dropped.
   std::optional<ReceivedReply> HandleNtpPacket(const UdpDatagram& datagram, TimeSource source,
                                                const ServiceClaim& claim);
 

@@ -2,7 +2,8 @@
 # Shared keys with chronyd, in a network namespace of the test's own.
 # chronyd as a client of a Quor on gpssim with the same key file: with each
 # key type (MD5, SHA256 cut to 20 bytes, AES128 CMAC, SHA1 with "#" inside
-# its key; MD5 also over ::1) chronyd takes Quor as its source and calls it
+# its key; MD5 also over ::1, AES128 also with an extension field in its
+# requests) chronyd takes Quor as its source and calls it
 # authenticated, so both read the same keys from the file; with a key of the same number but
 # another secret it never does (Quor answers with crypto-NAKs). Then Quor
 # in network mode as a client of chronyd, across a veth pair: with the key
@@ -57,6 +58,13 @@ for id in 1 2 3 4; do
   echo "$ntpdata" | grep -qE '^Authenticated +: Yes' || { echo "$ntpdata"; fail "key $id: not authenticated"; }
   echo "key $id: taken, authenticated"
 done
+
+# With an extension field in each request (one Quor does not know, stepped
+# over), the code after it covering it too.
+chrony_client chrony-key3-extfield "$keys" "3 extfield F323"
+echo "$tracking" | grep -qE '^Reference ID +: 7F000001' && echo "$ntpdata" | grep -qE '^Authenticated +: Yes' ||
+  { echo "$tracking"; echo "$ntpdata"; cat "$SANDBOX/chrony-key3-extfield/out"; fail "key 3 with an extension field: not authenticated"; }
+echo "key 3 with an extension field: taken, authenticated"
 
 # The same over IPv6: chronyd names an IPv6 source by the MD5 of its address.
 chrony_client chrony-key1-v6 "$keys" 1 ::1 CF404DC8
