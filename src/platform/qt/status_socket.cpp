@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "platform/linux/socket_ownership.h"
+
 namespace {
 
 // A request is one short line; more is not a request.
@@ -32,6 +34,9 @@ StatusSocketServer::StatusSocketServer(Answer answer, QObject* parent)
 StatusSocketServer::~StatusSocketServer() { server_->close(); }
 
 bool StatusSocketServer::Listen(const std::string& path, std::string& reason) {
+  // A socket of another user's there (one made first in /tmp, say) is not
+  // this program's to take over.
+  if (!SocketPathIsOwn(path, true, reason)) return false;
   const QString name = QString::fromStdString(path);
   QLocalServer::removeServer(name);
   if (server_->listen(name)) return true;
@@ -60,10 +65,21 @@ bool QueryStatus(const std::string& path, const StatusRequest& request, int time
     reason = "no socket there";
     return false;
   }
+  // Only the user's own Quor is asked: another user may have made the
+  // socket first, to be taken for it.
+  std::string whose;
+  if (!SocketPathIsOwn(path, false, whose)) {
+    reason = "not asked: " + whose;
+    return false;
+  }
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(path));
   if (!socket.waitForConnected(timeoutMs)) {
     reason = socket.errorString().toStdString();
+    return false;
+  }
+  if (!SocketPeerIsOwn(static_cast<int>(socket.socketDescriptor()), whose)) {
+    reason = "not read: " + whose;
     return false;
   }
   socket.write(QByteArray::fromStdString(StatusRequestLine(request) + "\n"));
