@@ -246,6 +246,7 @@ TEST(AccessRulesTest, LanAccessAndNtpAllow) {
       {0, "192.168.0.0/16, 2001:db8::/32", "2001:db8:ffff::1", false, true},
       {0, "192.168.0.0/16,2001:db8::/32", "2001:db9::1", false, false},
       {0, "10.0.0.1", "10.0.0.1", true, true},
+      {0, "::ffff:10.0.0.1%eth0", "10.0.0.1", true, true},  // an IPv4 sender, whatever the zone
       {0, "10.0.0.1", "10.0.0.2", true, false},
       {0, "0.0.0.0/0", "8.8.8.8", false, true},
       {0, "bad/99", "10.0.0.1", true, false},  // set, but nothing valid: no one

@@ -12,8 +12,6 @@
 
 namespace {
 
-// A request is one short line; more is not a request.
-constexpr qint64 kMaxRequest = 64;
 // A client that says nothing is dropped after this long.
 constexpr int kRequestWaitMs = 2000;
 
@@ -49,10 +47,14 @@ void StatusSocketServer::OnConnection() {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(kRequestWaitMs, socket, [socket] { socket->abort(); });
     connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-      if (!socket->canReadLine() && socket->bytesAvailable() < kMaxRequest) return;
-      const QByteArray line = socket->readLine(kMaxRequest).trimmed();
-      if (const auto request = ParseStatusRequest(std::string_view(line.constData(), static_cast<size_t>(line.size())))) {
-        socket->write(QByteArray::fromStdString(answer_(*request)));
+      // Only the first line counts: what is there of it is looked at, not
+      // taken, until it is whole.
+      const QByteArray received = socket->peek(static_cast<qint64>(kMaxStatusRequest));
+      const StatusRequestRead read =
+          ReadStatusRequest(std::string_view(received.constData(), static_cast<size_t>(received.size())));
+      if (read.action == StatusRequestRead::Action::kWait) return;
+      if (read.action == StatusRequestRead::Action::kAnswer) {
+        socket->write(QByteArray::fromStdString(answer_(read.request)));
       }
       socket->disconnectFromServer();
     });
