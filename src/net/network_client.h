@@ -58,11 +58,8 @@ class NetworkClient {
   void TickReplyWait(ClientRole role) {
     if (!sntp_.TickReplyWait(role) || role != ClientRole::kNetwork) return;
     // Only replies not signed with the key came: answered, but not taken.
-    if (sntp_.UnauthenticSeen()) {
-      lastAnswer_ = SntpClient::ReplyOutcome::kRejected;
-    } else {
-      unanswered_ = true;
-    }
+    unanswered_ = !sntp_.UnauthenticSeen();
+    if (!unanswered_) lastAnswer_ = SntpClient::ReplyOutcome::kRejected;
   }
   // The tick of a receiver connection: both of the above.
   void TickReceiver();

@@ -318,7 +318,9 @@ TEST_F(SntpClientTest, RepliesThatFailACheckAreRefused) {
     w.session->SendSntpRequest(kSendByButton);
     w.Deliver(w.ServeLastRequest());
     EXPECT_EQ(w.fake.clock.setCount, *t.shown == '\0' ? 1 : 0) << t.oneWay;
-    if (*t.shown != '\0') EXPECT_EQ(w.status.text.substr(10), t.shown);
+    if (*t.shown != '\0') {
+      EXPECT_EQ(w.status.text.substr(10), t.shown);
+    }
   }
 }
 

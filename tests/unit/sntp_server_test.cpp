@@ -276,7 +276,9 @@ TEST_F(SntpServerTest, ExtensionFieldsAreSteppedOver) {
     EXPECT_LE(reply.size(), c.request.size());
     EXPECT_EQ(LastReply().Mode, 4);
     EXPECT_EQ(std::memcmp(LastReply().Originate, c.request.data() + 40, 8), 0);
-    if (c.replySize == 72) EXPECT_TRUE(ReplyAuthentic(*keys.Find(1), reply.data(), reply.size()));
+    if (c.replySize == 72) {
+      EXPECT_TRUE(ReplyAuthentic(*keys.Find(1), reply.data(), reply.size()));
+    }
   }
 }
 

@@ -343,7 +343,9 @@ TEST(StatusReport, TheSocketTakesTheFirstLineOnly) {
   for (const auto& c : cases) {
     const StatusRequestRead read = ReadStatusRequest(c.received);
     EXPECT_EQ(read.action, c.action) << c.received;
-    if (c.action == A::kAnswer) EXPECT_EQ(read.request, c.request) << c.received;
+    if (c.action == A::kAnswer) {
+      EXPECT_EQ(read.request, c.request) << c.received;
+    }
   }
 }
 
