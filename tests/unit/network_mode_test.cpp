@@ -151,6 +151,48 @@ TEST_F(NetworkMode, AfterATimeJumpTheServersTimeIsNotPassedOnUntilAskedAgain) {
   }
 }
 
+// What the server claims is served one stratum down. A server at stratum
+// 15 would leave this program 16, unsynchronised: it is refused, the clock
+// is not set from it, and what is served says there is no source.
+TEST_F(NetworkMode, AServerAtStratum15IsNoSourceToServe) {
+  const struct {
+    uint8_t stratum;
+    int servedLeap, servedStratum;
+    const char* shown;
+  } cases[] = {{2, 0, 3, "同期しました"}, {14, 0, 15, "同期しました"}, {15, 3, 0, "応答メッセージ無効(Stratum=15)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stratum);
+    FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 3, 0)};
+    App app{fake.platform};
+    FormCreate(app);
+    FormShow(app);
+    app.settings.Port = kNetworkPort;
+    app.settings.ServerIpAddr = "192.168.1.5";
+    fake.time.SetPcOffset(-1.5);
+    ButtonConnectClick(app);
+    ButtonSyncPCClick(app);
+    const auto request = fake.udp.sent.back().bytes;
+    std::vector<uint8_t> reply(48, 0);
+    reply[0] = 0x24;
+    reply[1] = c.stratum;
+    std::memcpy(reply.data() + 24, request.data() + 40, 8);
+    fake.time.Advance(0.010);
+    NtpTimestampEncode(fake.time.Now(), reply.data() + 32);
+    NtpTimestampEncode(fake.time.Now(), reply.data() + 40);
+    fake.time.Advance(0.010);
+    fake.udp.Deliver(reply, "192.168.1.5", 123);
+    EXPECT_NE(app.view.StatusBar.find(c.shown), std::string::npos) << app.view.StatusBar;
+
+    std::vector<uint8_t> asked(48, 0);
+    asked[0] = 0x23;
+    fake.udp.Deliver(asked, "10.0.0.9", 40000);
+    ASSERT_EQ(fake.udp.sent.back().host, "10.0.0.9");
+    const std::vector<uint8_t>& served = fake.udp.sent.back().bytes;
+    EXPECT_EQ(served[0] >> 6, c.servedLeap);
+    EXPECT_EQ(served[1], c.servedStratum);
+  }
+}
+
 // The own LAN protocol opens with a handshake; only the server's "Quor Ok",
 // while it is awaited, opens the connection.
 TEST_F(NetworkMode, HandshakeWithTheServer) {
