@@ -7,6 +7,11 @@
 // The 48-byte NTP packet (SNTP, RFC 4330); multi-byte fields big-endian.
 // Longer datagrams carry extension fields and an authenticator after it
 // (ntp_extension_fields.h, ntp_auth.h), which this header type does not hold.
+// The root distance (root delay / 2 + root dispersion, seconds) from which a
+// time is not taken from a server, nor claimed to this program's clients
+// (RFC 5905's MAXDIST): it bounds how far the time may be from the truth.
+inline constexpr double kMaxRootDistance = 1.5;
+
 struct NtpPacket {
   static constexpr size_t kSize = 48;
   static constexpr int kModeClient = 3;

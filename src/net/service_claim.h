@@ -35,10 +35,6 @@ struct ClaimFacts {
 // How much the dispersion grows per second of the clock running free
 // (RFC 5905's PHI).
 constexpr double kDispersionRate = 15e-6;
-// The largest root distance (root delay / 2 + root dispersion, seconds)
-// claimed; beyond it the time is served as unsynchronised (RFC 5905's
-// distance threshold).
-constexpr double kMaxRootDistance = 1.5;
 // The precision of reading the PC clock (Linux CLOCK_REALTIME, about 1 us).
 constexpr int8_t kPcClockPrecision = -20;
 

@@ -33,10 +33,6 @@ enum class ReplyFault {
 
 // The longest round trip taken, seconds: the time a reply is awaited.
 inline constexpr double kLongestRoundTrip = 5.0;
-// The root distance from which a server is not taken (RFC 5905's MAXDIST),
-// seconds: half the server's root delay and the round trip, plus its root
-// dispersion, bounds how far its time may be from the true time.
-inline constexpr double kMaxRootDistance = 1.5;
 
 // Judges the reply in the order a kiss is told apart before anything else
 // that stratum 0 would fail.
