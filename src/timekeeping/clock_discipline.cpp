@@ -228,7 +228,8 @@ int64_t ClockDiscipline::MsOff(double error) const {
 
 void ClockDiscipline::NoteCheck(const ClockMeasurement& m, int64_t latestMs, int64_t medianMs,
                                 int64_t allowanceMs) {
-  state_.offset = latestMs / 1000.0;
+  // The median, so one late second does not show as the clock's offset.
+  state_.offset = medianMs / 1000.0;
   // Off at once on one measurement far out, on again only when the recent
   // ones put it within what a step would leave alone.
   const int64_t latest = std::llabs(latestMs), median = std::llabs(medianMs);
