@@ -39,12 +39,12 @@ std::optional<double> StepFilter::Median(double pcTime) const {
 }
 
 std::optional<double> StepFilter::Agreed(double pcTime, double tolerance) const {
+  const std::optional<double> median = Median(pcTime);
+  if (!median) return std::nullopt;
   double offsets[kKept];
   const size_t n = Fresh(pcTime, offsets);
-  if (n < kAgreeing) return std::nullopt;
-  const double median = n % 2 == 1 ? offsets[n / 2] : (offsets[n / 2 - 1] + offsets[n / 2]) / 2;
   const auto near = std::count_if(offsets, offsets + n,
-                                  [&](double x) { return std::fabs(x - median) <= tolerance; });
+                                  [&](double x) { return std::fabs(x - *median) <= tolerance; });
   if (static_cast<size_t>(near) < kAgreeing) return std::nullopt;
   return median;
 }
