@@ -85,7 +85,8 @@ void App::OnDsrChange(const EdgeCapture& edge) {
   const EdgeOutcome outcome = s.link.OnDsrChange(s.time.pps, edge, edgeReference);
   NoteDsrChange(s.time);
   if (outcome.armed) {
-    PpsEdgeUpdate(s.time, {s.link.PcEdgeTime, s.link.RxEdgeTime, outcome.timeTaken, edge.counter,
+    // The edge's count, moved back by a stated delay of the pulse.
+    PpsEdgeUpdate(s.time, {s.link.PcEdgeTime, s.link.RxEdgeTime, outcome.timeTaken, s.time.pps.EdgeCount,
                            s.link.PcEdgeFine, outcome.outsideWindow, outcome.interval});
   }
 }

@@ -83,8 +83,10 @@ void ReceiverLink::OnBytes(const uint8_t* data, size_t size) {
   OnBytes(data, size, now);
 }
 
-EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& edge,
+EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& change,
                                       EdgeReference& reference) {
+  EdgeCapture edge = change;
+  static_cast<CounterCapture&>(edge) = MovedBack(change, pulseDelay_);
   EdgeOutcome outcome;
   const bool leading = pulseEdges_.IsLeadingEdge(edge, arrived_ ? &burstStart_ : nullptr);
   r.PpsSeen = true;

@@ -36,6 +36,7 @@ int64_t ClockDiscipline::StepAllowanceMs(double uncertainty) {
 ClockDiscipline::Outcome ClockDiscipline::Measure(const ClockMeasurement& m) {
   const Outcome outcome = ActOn(m);
   if (m.usable) {
+    state_.lastSource = {m.source, m.reference, m.uncertainty, m.Bound()};
     TellMeasurement(m.pcFine != 0 ? m.pcFine : m.pc, m.FineError() - SyncOffsetMs() * 0.001,
                     m.uncertainty, m.source, outcome == Outcome::kStepped);
   }
