@@ -193,4 +193,34 @@ TEST(TrustworthyTimeSim, AStatedSentenceDelayPlacesTheSecond) {
   }
 }
 
+// Without 1PPS, from sentences that stray 10 ms, a PC clock 100 ppm fast
+// (0.5 s off at the start) is known in rate within minutes: the rate is the
+// slope through every second's offset, not the difference of two. Checked
+// over the 10 minutes after the first 5.
+TEST(TrustworthyTimeSim, ARateIsFoundFromNoisySentencesWithinMinutes) {
+  const double drifts[] = {100e-6, -100e-6, 30e-6};
+  for (const double drift : drifts) {
+    SimOptions o;
+    o.pps = false;
+    o.freqAdjust = true;
+    o.pcOffset = 0.5;
+    o.pcDrift = drift;
+    o.burstSpread = 0.010;
+    SimWorld w(o);
+    w.Connect();
+    w.RunFor(300);
+    std::vector<double> errors;
+    for (int i = 0; i < 600; ++i) {
+      w.RunFor(1);
+      errors.push_back(std::fabs(w.PcError()));
+    }
+    std::sort(errors.begin(), errors.end());
+    EXPECT_NEAR(w.fake.clock.frequencyPpm, -drift * 1e6, 15) << drift;
+    // The phase the sentences' noise leaves (before: 10..20 ms, the rate
+    // still unknown).
+    EXPECT_LT(errors[errors.size() / 2], 0.008) << drift;
+    EXPECT_LE(w.steps.size(), 2u) << drift;
+  }
+}
+
 }  // namespace
