@@ -82,7 +82,7 @@ void App::OnDsrChange(const EdgeCapture& edge) {
   ReceiverSession* session = Receiver();
   if (!session || jumpWatch.CapturedBeforeJump(edge.counter)) return;
   ReceiverSession& s = *session;
-  const EdgeOutcome outcome = s.link.OnDsrChange(s.time.pps, edge, edgeReference);
+  const EdgeOutcome outcome = s.link.OnDsrChange(s.time.pps, edge);
   NoteDsrChange(s.time);
   if (outcome.armed) {
     // The edge's count, moved back by a stated delay of the pulse.

@@ -83,8 +83,7 @@ void ReceiverLink::OnBytes(const uint8_t* data, size_t size) {
   OnBytes(data, size, now);
 }
 
-EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& change,
-                                      EdgeReference& reference) {
+EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& change) {
   EdgeCapture edge = change;
   static_cast<CounterCapture&>(edge) = MovedBack(change, pulseDelay_);
   EdgeOutcome outcome;
@@ -111,8 +110,6 @@ EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& cha
     PcEdgeTime = LocalTimeToNtpSeconds(edge.pcLocal, r.TimeZone);
     PcEdgeFine = edge.pcNtp;
     RxEdgeTime = ReceiverSecondNtp(r, PcEdgeTime);
-    reference.LastEdgeCount = r.EdgeCount;
-    NtpTimestampEncode(RxEdgeTime, reference.EdgeNtpTime);
     outcome.timeTaken = true;
   }
   sentenceBuffer.Append("=PPS,,");

@@ -47,10 +47,11 @@ class ReceiverLink {
   // PulseEdges); every change marks that a 1PPS is wired. An armed edge
   // enters the interval statistics and the window; when its time is valid
   // and ready, and its second is not a leap second, RxEdgeTime and
-  // PcEdgeTime are taken and the edge becomes the reference. Then the
+  // PcEdgeTime are taken (the time keeping makes it the served time's
+  // reference once it agrees with the sentences). Then the
   // marker line "=PPS,," follows the lines received before it, and the edge
   // is disarmed.
-  EdgeOutcome OnDsrChange(PpsTimingRecord& r, const EdgeCapture& change, EdgeReference& reference);
+  EdgeOutcome OnDsrChange(PpsTimingRecord& r, const EdgeCapture& change);
 
   // The time one character takes on the line (seconds; 0 = unknown): a
   // record's first byte arrived the characters after it in its read before

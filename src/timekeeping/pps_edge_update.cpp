@@ -1,6 +1,7 @@
 #include "timekeeping/pps_edge_update.h"
 
 #include "common/text_format.h"
+#include "common/time_arithmetic.h"
 #include "timekeeping/interval_window.h"
 #include "timekeeping/second_processing.h"
 #include "timekeeping/time_keeper.h"
@@ -50,6 +51,9 @@ void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge) {
     tk.EdgeTaken = true;
     tk.TakenEdgeTime = edge.rxEdgeTime;
     tk.TakenEdgeCount = edge.count;
+    // The served time runs from this edge: only one that agrees.
+    tk.edgeReference.LastEdgeCount = edge.count;
+    NtpTimestampEncode(edge.rxEdgeTime, tk.edgeReference.EdgeNtpTime);
     tk.timing.TicksSinceEdgeTaken = 0;
     tk.burstDelay.Learn(binary, delay);
   }
