@@ -20,7 +20,16 @@ void OpenPort(App& app) {
   }
   std::string errorText;
   ReceiverSession* session = app.Receiver();
-  if (session) session->link.SetCharacterTime(CharacterSeconds(line));
+  if (session) {
+    session->link.SetCharacterTime(CharacterSeconds(line));
+    // A USB adapter passes the 1PPS late by up to its polling time; unless
+    // the user stated the pulse's delay, the claim counts that much more.
+    const Settings& s = app.settings;
+    if (s.PpsDelayUs == 0 && s.PpsSpreadUs == 0) {
+      const std::string device = app.platform.serialPort.DevicePath(line.portIndex, line.device);
+      session->time.UnseenPulseLatency = app.platform.serialPort.PulseLatencyOf(device);
+    }
+  }
   const auto result = app.platform.serialPort.Open(line, app, errorText);
   if (result != SerialPort::OpenResult::Ok) {
     if (result == SerialPort::OpenResult::ConfigureFailed) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,13 @@ struct SerialDeviceEntry {
   bool operator==(const SerialDeviceEntry&) const = default;
 };
 
+// What a USB serial adapter adds to the time a DSR change is seen: its
+// driver's name and how late it may pass a change on (seconds).
+struct PulseLatency {
+  std::string driver;
+  double seconds = 0;
+};
+
 class SerialPort {
  public:
   enum class OpenResult { Ok, OpenFailed, ConfigureFailed };
@@ -98,6 +106,12 @@ class SerialPort {
   // the user's choice (empty: the port's default). Empty for an index
   // outside 0..3.
   virtual std::string DevicePath(int32_t portIndex, const std::string& chosen) const = 0;
+  // How late the adapter behind `device` may pass a DSR change on, where it
+  // is a USB serial adapter; nothing for a port that passes it at once (or
+  // cannot be told).
+  virtual std::optional<PulseLatency> PulseLatencyOf(const std::string& /*device*/) const {
+    return std::nullopt;
+  }
   // The outcome of one write: ok, or the system's error code (0 when there
   // is none to tell).
   struct WriteResult {

@@ -39,7 +39,15 @@ void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge) {
   // Edges that stray by milliseconds come through an adapter that polls
   // the line (USB): what is served from them claims that much, and a delay
   // the user states of the adapter is taken off.
-  if (edge.timeTaken && agrees && !tk.PpsStrayTold && tk.settings.PpsDelayUs == 0 &&
+  if (edge.timeTaken && agrees && tk.UnseenPulseLatency && !tk.PpsLatencyTold) {
+    tk.PpsLatencyTold = true;
+    const std::string driver = tk.UnseenPulseLatency->driver.empty() ? "USB" : tk.UnseenPulseLatency->driver;
+    tk.log.LogWithPcTime(StrPrintf(
+        "1PPS信号はUSB変換器(%s)を経由します。遅れ(最大%.0fms)を配信する時刻の誤差に含めます。"
+        "遅れが分かっていれば設定で1PPSの遅れを指定してください",
+        driver.c_str(), tk.UnseenPulseLatency->seconds * 1000));
+  }
+  if (edge.timeTaken && agrees && !tk.PpsStrayTold && !tk.UnseenPulseLatency && tk.settings.PpsDelayUs == 0 &&
       tk.pps.Recent.Count() >= 10 && tk.EdgeJitter() > kEdgeStrayTold) {
     tk.PpsStrayTold = true;
     tk.log.LogWithPcTime(StrPrintf(

@@ -38,7 +38,7 @@ double TimeKeeper::EdgeJitter() const {
 }
 
 double TimeKeeper::EdgeBound() const {
-  const double stated = settings.PpsSpreadUs * 1e-6;
+  const double stated = settings.PpsSpreadUs * 1e-6 + (UnseenPulseLatency ? UnseenPulseLatency->seconds : 0);
   const uint32_t frequency = counterScale.CounterFrequency();
   if (frequency == 0 || pps.Recent.Count() < 10) return 0.01 + stated;
   const double robust = 1.4826 * pps.Recent.MedianAbsoluteDeviation() / frequency;

@@ -16,6 +16,7 @@
 #include "link/text_burst.h"
 #include "platform/beeper.h"
 #include "platform/pc_clock.h"
+#include "platform/serial_port.h"
 #include "settings/settings.h"
 #include "timekeeping/burst_delay.h"
 #include "timekeeping/clock_discipline.h"
@@ -136,6 +137,10 @@ class TimeKeeper {
   bool PpsDisagreementTold = false;
   // The edges stray by milliseconds (told once a connection).
   bool PpsStrayTold = false;
+  // The port is a USB adapter that may pass the 1PPS this late, and the
+  // user stated nothing of it: counted in EdgeBound, told once.
+  std::optional<PulseLatency> UnseenPulseLatency;
+  bool PpsLatencyTold = false;
   // Armed edges in a row whose interval fell outside the window (each ends
   // what the edge reference serves), and their intervals, to re-centre the
   // window on a steady new one. A 1PPS refused for kEdgesOutsideForSentences
@@ -198,8 +203,8 @@ class TimeKeeper {
   // holds two edges' strays, so this covers an edge's own several times
   // over, and a fixed latency of the same order that no interval can show,
   // as a USB adapter's polling has), never below the edge worker's wake-up,
-  // plus the user's stated uncertainty of the pulse's delay. 10 ms until
-  // enough intervals tell.
+  // plus the user's stated uncertainty of the pulse's delay, or, with none
+  // stated, the USB adapter's latency. 10 ms until enough intervals tell.
   double EdgeBound() const;
   // The table entry of the receiver kind (the setting cannot change while
   // connected).

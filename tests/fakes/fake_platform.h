@@ -403,6 +403,8 @@ class FakeSerialPort : public SerialPort {
     if (portIndex < 0 || portIndex > 3) return {};
     return chosen.empty() ? "/dev/ttyS" + std::to_string(portIndex) : chosen;
   }
+  std::optional<PulseLatency> PulseLatencyOf(const std::string&) const override { return pulseLatency; }
+  std::optional<PulseLatency> pulseLatency;  // the port is a USB adapter's
   bool IsOpen() const override { return sink != nullptr; }
   // Records the bytes; the outcome waits until the test completes the write.
   bool Write(std::vector<uint8_t> bytes, WriteDone done) override {

@@ -124,17 +124,20 @@ TEST(TrustworthyTimeSim, NetworkModeServesWithinItsClaim) {
   }
 }
 
-// A 1PPS that reaches the PC late (a USB adapter polling the line, or a
-// fixed latency the user states): every answer served at stratum 1 lies
-// within its own claim, and a stated delay is taken off.
+// A 1PPS that reaches the PC late (a USB adapter polling the line, a fixed
+// latency the user states, or one no edge shows on a port known to be a USB
+// adapter's): every answer served at stratum 1 lies within its own claim,
+// and a stated delay is taken off.
 TEST(TrustworthyTimeSim, LateEdgesAreServedWithinTheirClaim) {
   const struct {
     const char* name;
     double latency, jitter;  // the edge is read latency + 0..jitter late
     int statedUs, spreadUs;  // PpsDelayUs, PpsSpreadUs
     double within;           // the served time's worst error (s)
+    double usbLatency;       // the port is a USB adapter's, this late at most (0: not)
   } cases[] = {
       {"polled 1..17 ms, nothing stated", 0.001, 0.016, 0, 0, 0.018},
+      {"a steady 5 ms from a USB adapter, nothing stated", 0.005, 0, 0, 0, 0.0051, 0.016},
       {"polled 1..17 ms, 9 +- 8 ms stated", 0.001, 0.016, 9000, 8000, 0.0095},
       {"5 ms stated", 0.005, 0, 5000, 200, 0.0002},
       {"5 ms stated, 2 ms from the truth", 0.005, 0, 3000, 2000, 0.0021},
@@ -149,6 +152,7 @@ TEST(TrustworthyTimeSim, LateEdgesAreServedWithinTheirClaim) {
     w.app.settings.LogRequests = 0;
     w.app.settings.PpsDelayUs = c.statedUs;
     w.app.settings.PpsSpreadUs = c.spreadUs;
+    if (c.usbLatency > 0) w.fake.serial.pulseLatency = PulseLatency{"ftdi_sio", c.usbLatency};
     w.Connect();
     w.RunFor(60);
     double worst = 0, worstExcess = -1;
@@ -167,6 +171,9 @@ TEST(TrustworthyTimeSim, LateEdgesAreServedWithinTheirClaim) {
     EXPECT_LT(worst, c.within);
     // The PC clock, steered by the same edges, agrees with what is served.
     EXPECT_LT(std::fabs(w.PcError()), c.within);
+    if (c.usbLatency > 0) {
+      EXPECT_EQ(w.CountLog("1PPS信号はUSB変換器(ftdi_sio)を経由します。遅れ(最大16ms)を配信する時刻の誤差に含めます"), 1);
+    }
   }
 }
 

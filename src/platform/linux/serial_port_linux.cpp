@@ -1,4 +1,5 @@
 #include "platform/linux/serial_port_linux.h"
+#include "platform/linux/usb_serial_latency.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -115,6 +116,10 @@ std::vector<SerialDeviceEntry> LinuxSerialPort::ListDevices() const { return Lis
 
 std::string LinuxSerialPort::DevicePath(int32_t portIndex, const std::string& chosen) const {
   return SerialDevicePath(portIndex, chosen);
+}
+
+std::optional<PulseLatency> LinuxSerialPort::PulseLatencyOf(const std::string& device) const {
+  return UsbSerialLatency(device);
 }
 
 bool LinuxSerialPort::StartWorkers(std::string& errorText) {
