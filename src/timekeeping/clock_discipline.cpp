@@ -175,6 +175,7 @@ void ClockDiscipline::ForgetClockCheck() {
   state_ = ClockState{};
   state_.frequencyPpm = frequency;  // still in force
   loop_.Restart();
+  ForgetPhase();
   filter_.Clear();
   checkAtOnce_ = false;
   pullInUntil_ = 0;
@@ -201,6 +202,7 @@ bool ClockDiscipline::StepAtCount(double target, uint32_t count, ClockSource sou
   // The setting ended any slew; the loop's phase starts again, and what was
   // measured before it no longer applies.
   loop_.Restart();
+  ForgetPhase();
   filter_.Clear();
   pullInUntil_ = 0;
   lastSetSource_ = source;
@@ -343,6 +345,7 @@ void ClockDiscipline::Follow(ClockSource source, double time, double offset, dou
     loop_.Restart();
     loopSource_ = source;
     pullInUntil_ = 0;
+    ForgetPhase();
   }
   if (pullInUntil_ != 0) {
     // The kernel is still slewing a phase out: what is measured meanwhile
@@ -357,17 +360,24 @@ void ClockDiscipline::Follow(ClockSource source, double time, double offset, dou
   // and a wrong frequency kept for long).
   const double pullInAbove = source == ClockSource::kPps ? kPullInAbove : std::max(kPullInAbove, 4 * uncertainty);
   if (loop_.Fresh() && std::fabs(offset) > pullInAbove) {
-    if (!d_.clock.SetFrequencyPpm(loop_.FrequencyPpm()) || !d_.clock.Slew(-offset)) {
-      RefuseAdjusting(stamp);
+    PullIn(time, offset, stamp);
+    return;
+  }
+  // Noisy sentences' phase at the loop's start is the mean of their first
+  // offsets (16 s), slewed out whole when it is clearly not 0: one offset
+  // (the one a step landed on) may be off by their whole spread, which the
+  // loop would take its time constant (minutes) to take out. Once a start.
+  // (A server's replies come minutes apart: the loop takes them at once.)
+  if (loop_.Fresh() && source == ClockSource::kSentences && uncertainty > kAveragePhaseAbove &&
+      !phaseAveraged_) {
+    phaseSum_ += offset;
+    if (++phaseCount_ < kAveragePhaseOver) return;
+    const double phase = phaseSum_ / phaseCount_;
+    phaseAveraged_ = true;
+    if (std::fabs(phase) > std::max(kPullInAbove, 2 * uncertainty / std::sqrt(double{kAveragePhaseOver}))) {
+      PullIn(time, phase, stamp);
       return;
     }
-    tally_.Frequency(time, loop_.FrequencyPpm());
-    tally_.Slewed(time, -std::clamp(offset, -PcClock::kMaxSlewSeconds, PcClock::kMaxSlewSeconds));
-    loopApplied_ = true;
-    state_.frequencyPpm = loop_.FrequencyPpm();
-    state_.offset = offset;
-    pullInUntil_ = time + std::fabs(offset) / FrequencyLoop::kMaxSlewRate + 2;
-    return;
   }
   // The rate measured since the last setting checks the loop's frequency
   // (a wrong drift file, a rate beyond what the loop captures).
@@ -388,6 +398,19 @@ void ClockDiscipline::Follow(ClockSource source, double time, double offset, dou
   KeepFrequency(false);
 }
 
+void ClockDiscipline::PullIn(double time, double phase, const LocalTimeRecord& stamp) {
+  if (!d_.clock.SetFrequencyPpm(loop_.FrequencyPpm()) || !d_.clock.Slew(-phase)) {
+    RefuseAdjusting(stamp);
+    return;
+  }
+  tally_.Frequency(time, loop_.FrequencyPpm());
+  tally_.Slewed(time, -std::clamp(phase, -PcClock::kMaxSlewSeconds, PcClock::kMaxSlewSeconds));
+  loopApplied_ = true;
+  state_.frequencyPpm = loop_.FrequencyPpm();
+  state_.offset = phase;
+  pullInUntil_ = time + std::fabs(phase) / FrequencyLoop::kMaxSlewRate + 2;
+}
+
 void ClockDiscipline::RefuseAdjusting(const LocalTimeRecord& stamp) {
   // No right to adjust the clock: told once, and only steps from now on.
   adjustRefused_ = true;
@@ -400,6 +423,7 @@ void ClockDiscipline::LeaveLoop() {
   if (!loopApplied_) return;
   loopApplied_ = false;
   loop_.Restart();
+  ForgetPhase();
   loopSource_ = ClockSource::kNone;
   if (d_.clock.SetFrequencyPpm(0)) {
     state_.frequencyPpm = 0;

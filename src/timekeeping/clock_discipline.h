@@ -68,6 +68,10 @@ class ClockDiscipline {
   // A phase (s) beyond this (or four times the source's uncertainty) when
   // the loop starts is slewed out before the loop takes over.
   static constexpr double kPullInAbove = 0.0005;
+  // Sentences noisier than this (s, one standard deviation): their phase at
+  // the loop's start is the mean of their first kAveragePhaseOver offsets.
+  static constexpr double kAveragePhaseAbove = 0.001;
+  static constexpr int kAveragePhaseOver = 16;
   // Automatic failures are told at most this often.
   static constexpr double kTellEverySeconds = 60;
 
@@ -141,6 +145,7 @@ class ClockDiscipline {
     CheckAtOnce();
     state_.onReference = false;
     loop_.Restart();
+    ForgetPhase();
     pullInUntil_ = 0;
   }
 
@@ -222,6 +227,19 @@ class ClockDiscipline {
   // (an automatic one).
   ClockSource lastSetSource_ = ClockSource::kNone;
   CorrectionTally tally_;
+  // The first offsets of a noisy source at the loop's start, and whether
+  // their mean was taken since the last setting (or source change).
+  double phaseSum_ = 0;
+  int phaseCount_ = 0;
+  bool phaseAveraged_ = false;
+  void ForgetPhase() {
+    phaseSum_ = 0;
+    phaseCount_ = 0;
+    phaseAveraged_ = false;
+  }
+  // Slews `phase` (PC minus source) out whole at the kernel's rate before
+  // the loop starts.
+  void PullIn(double time, double phase, const LocalTimeRecord& stamp);
   ClockSource tallySource_ = ClockSource::kNone;
   // An earlier rate measured since the same setting, to check a new one by.
   struct RateMark {
