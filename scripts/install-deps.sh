@@ -46,6 +46,22 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_install "${missing[@]}"
 fi
 
+# The virtual machine of the real-clock test (tests/vm): the emulator and a
+# static busybox for its initramfs, without their recommends (a desktop's
+# worth of media libraries). Its kernel is never installed: the test unpacks
+# Debian's kernel package into the build folder.
+vm_packages=(qemu-system-x86 busybox-static)
+missing=()
+for p in "${vm_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  [ -n "$updated" ] || $sudo_cmd apt-get update -q
+  updated=1
+  apt_install --no-install-recommends "${missing[@]}"
+fi
+
 # chronyd, unpacked from Debian's package without installing it.
 tools="$here/.tools"
 if [ ! -x "$tools/bin/chronyd" ]; then

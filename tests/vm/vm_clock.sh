@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Quor's real clock adapter on a real kernel: quor --headless of this build
+# sets and steers the clock of a virtual machine (its clock is its own; see
+# vm_lib.bash), measured from outside each few seconds. One guest, four
+# cases in turn:
+# - step_and_frequency: a guest clock 0.5 s ahead and 100 ppm fast (ADJ_TICK,
+#   which Quor leaves as it is) is stepped within 30 s, is within 5 ms of
+#   the host after QUOR_VM_STEER_SECONDS (300) from the sentences alone, and
+#   quor --status shows a frequency correction that takes the 100 ppm away;
+# - late_burst: one burst held 150 ms before a 10-second mark (gpssim
+#   stopped meanwhile) sets nothing: no step logged, the clock stays within
+#   30 ms;
+# - time_jump: the clock stepped +0.6 s by another program just after a
+#   10-second mark is noticed and corrected at once (within 3 s), and Quor
+#   does not serve stratum 1 from the wrong clock meanwhile;
+# - usb_pps: the 1PPS on DSR of a USB serial pair in the guest (a gadget on
+#   the dummy controller, read through cdc_acm), pulsed from the host's
+#   second: Quor takes the edges and keeps the guest within 2 ms.
+# QUOR_VM_CASES picks cases (names, space-separated). Cases named in
+# QUOR_VM_EXPECTED_FAILURES are run and reported, but their failure does not
+# fail the test. QUOR_VM_KEEP=1 keeps the guest's files.
+# Usage: vm_clock.sh QUOR BUILD SOURCE
+set -u
+QUOR=$(realpath "$1")
+BUILD=$(realpath "$2")
+SOURCE=$(realpath "$3")
+. "$SOURCE/tests/vm/vm_lib.bash"
+
+# Cases that wait for work in the core: a step only on filtered measurements
+# (late_burst) and noticing time jumps (time_jump). Take a case out of this
+# list once it passes.
+EXPECTED_FAILURES=${QUOR_VM_EXPECTED_FAILURES-late_burst time_jump}
+CASES=${QUOR_VM_CASES:-step_and_frequency late_burst time_jump usb_pps}
+STEER_SECONDS=${QUOR_VM_STEER_SECONDS:-300}
+PPS_SECONDS=${QUOR_VM_PPS_SECONDS:-120}
+VM_KEEP=${QUOR_VM_KEEP:-}
+
+vm_enter -- "$@"
+started=$(vm_now)
+vm_gpssim || exit 1
+vm_boot || exit 1
+echo "guest up after $(awk -v s="$started" -v n="$(vm_now)" 'BEGIN { printf "%.0f", n - s }') s"
+
+# A case function returns 1 with the reason in $why.
+why=""
+
+# Samples every $2 seconds for $3 seconds from host time $1 into file $4
+# (columns: seconds since $1, guest clock offset, served offset, stratum).
+sample_for() {
+  local from=$1 every=$2 seconds=$3 file=$4 next
+  next=$(vm_now)
+  while awk -v n="$(vm_now)" -v s="$from" -v l="$seconds" 'BEGIN { exit !(n - s < l) }'; do
+    vm_sample "$from" >>"$file"
+    next=$(awk -v t="$next" -v e="$every" 'BEGIN { printf "%.3f", t + e }')
+    vm_sleep_until "$next"
+  done
+}
+
+# The next host second that is a multiple of 10 and at least $1 s away.
+next_ten_mark() {
+  awk -v n="$(vm_now)" -v a="$1" 'BEGIN { t = int((n + a) / 10 + 1) * 10; print t }'
+}
+
+# A field of quor --status --json in the guest.
+status_field() {
+  vm_quor_status --json | python3 -c 'import json, sys; v = json.load(sys.stdin).get(sys.argv[1]); print("null" if v is None else v)' "$1"
+}
+
+case_step_and_frequency() {
+  local d file=$VM_RUN_DIR/step_and_frequency.txt t0 stepped freq kernel_freq last
+  d=$(vm_clock_offset)
+  [ -n "$d" ] || { why="the guest's clock cannot be measured"; return 1; }
+  vm_step_guest "$(awk -v d="$d" 'BEGIN { printf "%.6f", 0.5 - d }')" >/dev/null
+  vm_run 'busybox adjtimex -t 10001 >/dev/null' || { why="ADJ_TICK refused"; return 1; }
+  echo "  guest clock before Quor: $(vm_clock_offset) s, tick 10001 us (100 ppm fast)"
+  t0=$(vm_now)
+  vm_quor_start /dev/ttyS1 >/dev/null
+  sample_for "$t0" 3 "$STEER_SECONDS" "$file"
+  sed 's/^/  /' "$file"
+  vm_quor_steps | sed 's/^/  quor: /'
+  stepped=$(awk '$2 != "-" && $2 < 0.03 && $2 > -0.03 { print $1; exit }' "$file")
+  last=$(awk -v l="$STEER_SECONDS" 'BEGIN { print l - 60 }')
+  read -r n median p95 max <<<"$(vm_abs_figures "$file" 2 "$last")"
+  freq=$(status_field frequency_ppm)
+  kernel_freq=$(vm_run 'busybox adjtimex' | awk '/frequency:/ { printf "%.3f", $2 / 65536 }')
+  echo "  stepped to within 30 ms after ${stepped:-never} s; last 60 s: $n samples, |offset| median $median ms, p95 $p95 ms, max $max ms"
+  echo "  frequency correction: quor --status $freq ppm, kernel $kernel_freq ppm"
+  [ -n "$stepped" ] && awk -v s="$stepped" 'BEGIN { exit !(s <= 30) }' ||
+    { why="not stepped within 30 s (${stepped:-never})"; return 1; }
+  [ "$n" -gt 0 ] && awk -v m="$max" 'BEGIN { exit !(m < 5) }' ||
+    { why="offset up to $max ms in the last 60 s, not within 5 ms"; return 1; }
+  # 100 ppm fast wants -100 ppm; the guest's own clock (HPET, emulated from
+  # the host's) adds nothing measurable.
+  awk -v f="$freq" 'BEGIN { exit !(f > -110 && f < -90) }' ||
+    { why="frequency correction $freq ppm, not about -100 ppm"; return 1; }
+}
+
+case_late_burst() {
+  local file=$VM_RUN_DIR/late_burst.txt mark before after d
+  d=$(vm_clock_offset)
+  [ -n "$d" ] && awk -v d="$d" 'BEGIN { exit !(d < 0.01 && d > -0.01) }' ||
+    { why="the guest's clock is not settled before the burst (${d:-unmeasured} s)"; return 1; }
+  before=$(vm_quor_steps | wc -l)
+  mark=$(next_ten_mark 3)
+  # The burst labelled with the mark goes out 50 ms after it (25 ms
+  # spread): stopped from 100 ms before the mark to 200 ms after, it starts
+  # about 150 ms late.
+  vm_sleep_until "$(awk -v m="$mark" 'BEGIN { printf "%.3f", m - 0.1 }')"
+  kill -STOP "$GPSSIM_PID"
+  vm_sleep_until "$(awk -v m="$mark" 'BEGIN { printf "%.3f", m + 0.2 }')"
+  kill -CONT "$GPSSIM_PID"
+  sample_for "$mark" 1 20 "$file"
+  sed 's/^/  /' "$file"
+  after=$(vm_quor_steps | wc -l)
+  vm_quor_steps | tail -n +$((before + 1)) | sed 's/^/  quor: /'
+  read -r n median p95 max <<<"$(vm_abs_figures "$file" 2 0)"
+  echo "  after the late burst: $n samples, |offset| median $median ms, max $max ms; steps logged: $((after - before))"
+  [ "$after" -eq "$before" ] || { why="the late burst set the clock ($((after - before)) steps logged)"; return 1; }
+  awk -v m="$max" 'BEGIN { exit !(m < 30) }' || { why="the clock went $max ms off after the late burst"; return 1; }
+}
+
+case_time_jump() {
+  local file=$VM_RUN_DIR/time_jump.txt mark jumped fixed wrong
+  mark=$(next_ten_mark 2)
+  # Just after a 10-second mark's check, so that the next one is 9 s away.
+  vm_sleep_until "$(awk -v m="$mark" 'BEGIN { printf "%.3f", m + 1.2 }')"
+  jumped=$(vm_now)
+  vm_step_guest 0.6 >/dev/null
+  sample_for "$jumped" 0.5 12 "$file"
+  sed 's/^/  /' "$file"
+  vm_quor_out | tail -n 5 | sed 's/^/  quor: /'
+  fixed=$(awk '$2 != "-" && $2 < 0.03 && $2 > -0.03 { print $1; exit }' "$file")
+  # Stratum 1 served from a clock still 100 ms or more off.
+  wrong=$(awk '$4 == 1 && $3 != "-" && ($3 > 0.1 || $3 < -0.1) { n++ } END { print n + 0 }' "$file")
+  echo "  jumped +0.6 s: back within 30 ms after ${fixed:-never} s; answers at stratum 1 while 100 ms or more off: $wrong"
+  [ -n "$fixed" ] && awk -v f="$fixed" 'BEGIN { exit !(f <= 3) }' ||
+    { why="the jump was not corrected within 3 s (${fixed:-never})"; return 1; }
+  [ "$wrong" -eq 0 ] || { why="$wrong answers at stratum 1 from the jumped clock"; return 1; }
+}
+
+case_usb_pps() {
+  local file=$VM_RUN_DIR/usb_pps.txt t0 last source
+  vm_quor_stop >/dev/null || { why="quor did not end"; return 1; }
+  vm_run "setsid '$BUILD/tests/vm_pulse_relay' /dev/ttyS1 /dev/ttyGS0 5556 >/root/relay.out 2>&1 </dev/null &" >/dev/null
+  vm_host "exec '$BUILD/tests/vm_pulse_sender' $VM_ADDR 5556" >"$VM_RUN_DIR/pulse_sender.out" 2>&1 &
+  VM_PIDS+=($!)
+  t0=$(vm_now)
+  vm_quor_start /dev/ttyACM0 >/dev/null
+  sample_for "$t0" 3 "$PPS_SECONDS" "$file"
+  sed 's/^/  /' "$file"
+  vm_quor_out | grep -v '^<7>' | tail -n 12 | sed 's/^/  quor: /'
+  source=$(status_field source)
+  last=$(awk -v l="$PPS_SECONDS" 'BEGIN { print l - 60 }')
+  read -r n median p95 max <<<"$(vm_abs_figures "$file" 2 "$last")"
+  echo "  source: $source; last 60 s: $n samples, |offset| median $median ms, p95 $p95 ms, max $max ms"
+  case $source in *1PPS*) ;; *) why="Quor does not use the 1PPS ($source)"; return 1 ;; esac
+  [ "$n" -gt 0 ] && awk -v m="$max" 'BEGIN { exit !(m < 2) }' ||
+    { why="offset up to $max ms in the last 60 s, not within 2 ms"; return 1; }
+}
+
+failed=0
+for name in $CASES; do
+  echo "case $name:"
+  why=""
+  t=$(vm_now)
+  if "case_$name"; then
+    result=ok
+    [[ " $EXPECTED_FAILURES " == *" $name "* ]] &&
+      result="ok, though listed as an expected failure: take it out of EXPECTED_FAILURES"
+  elif [[ " $EXPECTED_FAILURES " == *" $name "* ]]; then
+    result="expected failure: $why"
+  else
+    result="FAIL: $why"
+    failed=1
+  fi
+  echo "case $name: $result ($(awk -v s="$t" -v n="$(vm_now)" 'BEGIN { printf "%.0f", n - s }') s)"
+done
+echo "guest run: $(awk -v s="$started" -v n="$(vm_now)" 'BEGIN { printf "%.0f", n - s }') s"
+if [ "$failed" -ne 0 ]; then
+  echo "--- quor in the guest"
+  vm_quor_out | grep -v '^<7>' | tail -n 40
+  echo "--- guest console"
+  tail -n 40 "$VM_RUN_DIR/console.log"
+  exit 1
+fi
