@@ -20,6 +20,15 @@ VM_CHRONYD=$SOURCE/.tools/bin/chronyd
 
 vm_host() { capsh --drop=cap_sys_time -- -c "$1"; }
 
+# Starts command line $2 in the background the same way, its output in
+# file $1; it is ended at the end, or when this script is killed. Sets
+# VM_BG_PID (setpriv, capsh and the shell exec each other: one process).
+vm_host_bg() {
+  setpriv --pdeathsig TERM capsh --drop=cap_sys_time -- -c "exec $2" >"$1" 2>&1 &
+  VM_BG_PID=$!
+  VM_PIDS+=("$VM_BG_PID")
+}
+
 # Prepares the guest, then runs the calling script again in a network
 # namespace of its own (its arguments after "--" passed on) with the tap.
 # Exits 77 (the test's skip status) with the reason where that cannot be.
@@ -40,6 +49,7 @@ vm_enter() {
   VM_RUN_DIR=$(mktemp -d /tmp/quor-vm.XXXXXX)
   VM_PIDS=()
   trap vm_cleanup EXIT
+  trap 'exit 143' TERM INT
 }
 
 vm_cleanup() {
@@ -53,14 +63,14 @@ vm_cleanup() {
   fi
 }
 
-# Starts gpssim (a Jupiter with NMEA, the default receiver kind) with its
-# pseudo-terminal linked at $VM_RUN_DIR/gps0. Sets GPSSIM_PID.
+# Starts gpssim (a Jupiter with NMEA, the default receiver kind; another
+# kind from QUOR_VM_RECEIVER) with its pseudo-terminal linked at
+# $VM_RUN_DIR/gps0. Sets GPSSIM_PID.
 vm_gpssim() {
   local i
-  vm_host "exec '$BUILD/tools/gpssim/gpssim' --receiver jupiter-nmea --link '$VM_RUN_DIR/gps0'" \
-    >"$VM_RUN_DIR/gpssim.out" 2>&1 &
-  GPSSIM_PID=$!
-  VM_PIDS+=("$GPSSIM_PID")
+  vm_host_bg "$VM_RUN_DIR/gpssim.out" \
+    "'$BUILD/tools/gpssim/gpssim' --receiver ${QUOR_VM_RECEIVER:-jupiter-nmea} --link '$VM_RUN_DIR/gps0'"
+  GPSSIM_PID=$VM_BG_PID
   for ((i = 0; i < 50; i++)); do [ -e "$VM_RUN_DIR/gps0" ] && return 0; sleep 0.1; done
   echo "gpssim made no pseudo-terminal" >&2
   return 1
@@ -71,7 +81,7 @@ vm_gpssim() {
 # QUOR_VM_NICE gives qemu a lower priority (for runs beside other work).
 vm_boot() {
   local i
-  vm_host "exec nice -n ${QUOR_VM_NICE:-0} qemu-system-x86_64 -accel tcg,tb-size=128 -m 768 -cpu max -smp 1 \
+  vm_host_bg "$VM_RUN_DIR/qemu.out" "nice -n ${QUOR_VM_NICE:-0} qemu-system-x86_64 -accel tcg,tb-size=128 -m 768 -cpu max -smp 1 \
     -nodefaults -no-user-config -display none -no-reboot \
     -kernel '$BUILD/vm/vmlinuz' -initrd '$BUILD/vm/initramfs.gz' \
     -append 'console=ttyS0 loglevel=5 clocksource=hpet vm.setup=$SOURCE/tests/vm/guest_setup.sh' \
@@ -79,10 +89,8 @@ vm_boot() {
     -chardev 'serial,id=gps,path=$VM_RUN_DIR/gps0' -device isa-serial,chardev=gps \
     -netdev tap,id=net0,ifname=vmtap0,script=no,downscript=no -device virtio-net-pci,netdev=net0,romfile= \
     -device virtio-rng-pci \
-    -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap" \
-    >"$VM_RUN_DIR/qemu.out" 2>&1 &
-  VM_QEMU_PID=$!
-  VM_PIDS+=("$VM_QEMU_PID")
+    -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap"
+  VM_QEMU_PID=$VM_BG_PID
   for ((i = 0; i < 120; i++)); do
     vm_run true >/dev/null 2>&1 && return 0
     kill -0 "$VM_QEMU_PID" 2>/dev/null || break
@@ -122,8 +130,9 @@ vm_served() {
   local line
   line=$(vm_host "exec sntp -t 2 $VM_ADDR" 2>&1 | tail -1)
   set -- $line
-  if [ $# -ge 7 ] && [[ $7 == s[0-9]* ]]; then
-    echo "$4 ${7#s}"
+  # e.g. "2026-12-13 13:07:39.784882 (+0000) +0.000286 +/- 0.032399 10.78.0.2 s1 no-leap"
+  if [ $# -ge 8 ] && [[ $8 == s[0-9]* ]]; then
+    echo "$4 ${8#s}"
   else
     echo "- -"
   fi
@@ -152,9 +161,10 @@ vm_quor_start() {
   shift
   for line in "$@"; do settings+="$line\n"; done
   vm_run "mkdir -p /root/q/config /root/q/cwd /run/q && chmod 700 /run/q &&
-    printf '$settings' >/root/q/config/Quor.conf && cd /root/q/cwd &&
+    printf '$settings' >/root/q/config/Quor.conf && cd /root/q/cwd || exit 1
     QUOR_COM1=$device XDG_CONFIG_HOME=/root/q/config XDG_RUNTIME_DIR=/run/q \
-      setsid '$QUOR' --headless >>/root/q/quor.out 2>&1 </dev/null & echo \$! >/root/q/pid"
+      setsid '$QUOR' --headless >>/root/q/quor.out 2>&1 </dev/null &
+    echo \$! >/root/q/pid"
 }
 
 # Ends the guest's quor (SIGTERM) and waits for it, up to 20 s.
