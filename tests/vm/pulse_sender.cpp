@@ -1,12 +1,16 @@
 // The host side's second for the test guest's 1PPS: at each whole second of
-// the PC clock (CLOCK_REALTIME, only read) sends one UDP datagram, holding
-// that second as text, to ADDRESS:PORT. Runs until SIGTERM or SIGINT.
+// the PC clock (CLOCK_REALTIME, only read), or EARLY_MS before it, sends one
+// UDP datagram, holding that second as text, to ADDRESS:PORT; EARLY_MS is
+// the time the pulse then takes to reach its reader in the guest. Runs until
+// SIGTERM or SIGINT.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +25,13 @@ void OnSignal(int) { gStop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: vm_pulse_sender ADDRESS PORT\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: vm_pulse_sender ADDRESS PORT [EARLY_MS]\n");
+    return 2;
+  }
+  const long earlyNs = argc == 4 ? std::lround(std::atof(argv[3]) * 1e6) : 0;
+  if (earlyNs < 0 || earlyNs >= 500000000L) {
+    std::fprintf(stderr, "vm_pulse_sender: EARLY_MS from 0 to 500\n");
     return 2;
   }
   sockaddr_in to{};
@@ -42,18 +51,23 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
 
+  // The send time of the pulse for `second`.
+  const auto sendTime = [earlyNs](time_t second) {
+    return earlyNs == 0 ? timespec{second, 0} : timespec{second - 1, 1000000000L - earlyNs};
+  };
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  timespec next{now.tv_sec + 1, 0};
+  time_t second = now.tv_sec + 1;
   while (!gStop) {
-    // An absolute wait on the real-time clock ends at its whole second even
-    // when that clock is set meanwhile.
-    const int rc = clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &next, nullptr);
+    // An absolute wait on the real-time clock ends at its time even when
+    // that clock is set meanwhile.
+    const timespec at = sendTime(second);
+    const int rc = clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, nullptr);
     if (rc == EINTR) continue;
-    const std::string second = std::to_string(next.tv_sec);
-    sendto(fd, second.data(), second.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const std::string text = std::to_string(second);
+    sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     clock_gettime(CLOCK_REALTIME, &now);
-    next.tv_sec = now.tv_sec + 1;
+    second = std::max<time_t>(second, now.tv_sec) + 1;
   }
   close(fd);
   return 0;

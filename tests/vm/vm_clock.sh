@@ -165,16 +165,28 @@ case_time_jump() {
 }
 
 case_usb_pps() {
-  local file=$VM_RUN_DIR/usb_pps.txt t0 last source d stepped
+  local file=$VM_RUN_DIR/usb_pps.txt t0 last source d stepped latency
   vm_quor_stop >/dev/null || { why="quor did not end"; return 1; }
   # A PC of its own: no frequency error, nothing learned, 0.3 s ahead.
   vm_run 'busybox adjtimex -t 10000 >/dev/null && rm -f /root/q/config/Quor.drift' >/dev/null
-  d=$(vm_clock_offset)
-  [ -n "$d" ] || { why="the guest's clock cannot be measured"; return 1; }
-  vm_step_guest "$(awk -v d="$d" 'BEGIN { printf "%.6f", 0.3 - d }')" >/dev/null
   vm_run "setsid '$BUILD/tests/vm_pulse_relay' /dev/ttyS1 /dev/ttyGS0 5556 >/root/relay.out 2>&1 </dev/null &" >/dev/null
+  # The pulse reaches a reader in the guest some milliseconds after it is
+  # sent (network, relay, the USB controller's frames): learned from ten
+  # pulses against the guest's clock, and the pulses are then sent that much
+  # early, so that each drop of DSR comes on the host's second.
   vm_host_bg "$VM_RUN_DIR/pulse_sender.out" "'$BUILD/tests/vm_pulse_sender' $VM_ADDR 5556"
-  echo "  guest clock before Quor: $(vm_clock_offset) s; DSR pulses from the host's second on /dev/ttyACM0"
+  d=$(vm_clock_offset)
+  latency=$(vm_run "'$BUILD/tests/vm_dsr_edges' /dev/ttyACM0 10" |
+    awk -v d="$d" '/^[0-9]/ { h = $1 - d; printf "%.3f\n", (h - int(h + 0.5)) * 1000 }' | sort -g |
+    awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)] }')
+  kill "$VM_BG_PID" && wait "$VM_BG_PID" 2>/dev/null
+  awk -v l="${latency:-x}" 'BEGIN { exit !(l >= 0 && l < 100) }' ||
+    { why="the pulse's way to the guest cannot be timed (${latency:-no edges} ms)"; return 1; }
+  vm_host_bg "$VM_RUN_DIR/pulse_sender.out" "'$BUILD/tests/vm_pulse_sender' $VM_ADDR 5556 $latency"
+  d=$(vm_clock_offset)
+  vm_step_guest "$(awk -v d="$d" 'BEGIN { printf "%.6f", 0.3 - d }')" >/dev/null
+  echo "  guest clock before Quor: $(vm_clock_offset) s; DSR drops on /dev/ttyACM0 on the host's second" \
+    "(pulses sent $latency ms early)"
   t0=$(vm_now)
   vm_quor_start /dev/ttyACM0 >/dev/null
   sample_for "$t0" 3 "$PPS_SECONDS" "$file"

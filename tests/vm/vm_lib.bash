@@ -167,9 +167,11 @@ vm_quor_start() {
     echo \$! >/root/q/pid"
 }
 
-# Ends the guest's quor (SIGTERM) and waits for it, up to 20 s.
+# Ends the guest's quor (SIGTERM), if one was started, and waits for it, up
+# to 20 s.
 vm_quor_stop() {
-  vm_run 'p=$(cat /root/q/pid) && kill $p && for i in $(seq 200); do kill -0 $p 2>/dev/null || exit 0; sleep 0.1; done; exit 1'
+  vm_run '[ -f /root/q/pid ] || exit 0; p=$(cat /root/q/pid); rm /root/q/pid; kill $p || exit 0
+    for i in $(seq 200); do kill -0 $p 2>/dev/null || exit 0; sleep 0.1; done; exit 1'
 }
 
 # quor --status (further arguments: --json, --sources) of the guest's quor.
