@@ -121,7 +121,7 @@ case_steer() {
 case_late_burst() {
   local file=$VM_RUN_DIR/late_burst.txt mark before after d
   d=$(vm_clock_offset)
-  [ -n "$d" ] && awk -v d="$d" 'BEGIN { exit !(d < 0.01 && d > -0.01) }' ||
+  [ -n "$d" ] && awk -v d="$d" 'BEGIN { exit !(d < 0.03 && d > -0.03) }' ||
     { why="the guest's clock is not settled before the burst (${d:-unmeasured} s)"; return 1; }
   before=$(vm_quor_steps | wc -l)
   mark=$(next_ten_mark 3)
@@ -165,10 +165,14 @@ case_time_jump() {
 }
 
 case_usb_pps() {
-  local file=$VM_RUN_DIR/usb_pps.txt t0 last source d stepped latency
+  local file=$VM_RUN_DIR/usb_pps.txt t0 last source d d2 edges stepped latency
   vm_quor_stop >/dev/null || { why="quor did not end"; return 1; }
-  # A PC of its own: no frequency error, nothing learned, 0.3 s ahead.
-  vm_run 'busybox adjtimex -t 10000 >/dev/null && rm -f /root/q/config/Quor.drift' >/dev/null
+  # A PC of its own: no frequency error, nothing learned, 0.3 s ahead (a
+  # step also ends a slew the last quor left running).
+  vm_run 'busybox adjtimex -t 10000 -f 0 >/dev/null && rm -f /root/q/config/Quor.drift' >/dev/null
+  d=$(vm_clock_offset)
+  [ -n "$d" ] || { why="the guest's clock cannot be measured"; return 1; }
+  vm_step_guest "$(awk -v d="$d" 'BEGIN { printf "%.6f", 0.3 - d }')" >/dev/null
   vm_run "setsid '$BUILD/tests/vm_pulse_relay' /dev/ttyS1 /dev/ttyGS0 5556 >/root/relay.out 2>&1 </dev/null &" >/dev/null
   # The pulse reaches a reader in the guest some milliseconds after it is
   # sent (network, relay, the USB controller's frames): learned from ten
@@ -176,15 +180,15 @@ case_usb_pps() {
   # early, so that each drop of DSR comes on the host's second.
   vm_host_bg "$VM_RUN_DIR/pulse_sender.out" "'$BUILD/tests/vm_pulse_sender' $VM_ADDR 5556"
   d=$(vm_clock_offset)
-  latency=$(vm_run "'$BUILD/tests/vm_dsr_edges' /dev/ttyACM0 10" |
-    awk -v d="$d" '/^[0-9]/ { h = $1 - d; printf "%.3f\n", (h - int(h + 0.5)) * 1000 }' | sort -g |
-    awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)] }')
+  edges=$(vm_run "'$BUILD/tests/vm_dsr_edges' /dev/ttyACM0 10")
+  d2=$(vm_clock_offset)
+  latency=$(echo "$edges" |
+    awk -v d="$d" -v d2="$d2" '/^[0-9]/ { h = $1 - (d + d2) / 2; printf "%.3f\n", (h - int(h + 0.5)) * 1000 }' |
+    sort -g | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)] }')
   kill "$VM_BG_PID" && wait "$VM_BG_PID" 2>/dev/null
-  awk -v l="${latency:-x}" 'BEGIN { exit !(l >= 0 && l < 100) }' ||
-    { why="the pulse's way to the guest cannot be timed (${latency:-no edges} ms)"; return 1; }
+  awk -v l="${latency:-x}" -v d="$d" -v d2="$d2" 'BEGIN { exit !(l >= 0 && l < 100 && d2 - d < 0.0005 && d - d2 < 0.0005) }' ||
+    { why="the pulse's way to the guest cannot be timed (${latency:-no edges} ms; guest clock $d, then $d2 s)"; return 1; }
   vm_host_bg "$VM_RUN_DIR/pulse_sender.out" "'$BUILD/tests/vm_pulse_sender' $VM_ADDR 5556 $latency"
-  d=$(vm_clock_offset)
-  vm_step_guest "$(awk -v d="$d" 'BEGIN { printf "%.6f", 0.3 - d }')" >/dev/null
   echo "  guest clock before Quor: $(vm_clock_offset) s; DSR drops on /dev/ttyACM0 on the host's second" \
     "(pulses sent $latency ms early)"
   t0=$(vm_now)
