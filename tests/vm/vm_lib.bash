@@ -153,6 +153,47 @@ vm_step_guest() {
   vm_run "python3 -c 'import sys, time; time.clock_settime(time.CLOCK_REALTIME, time.clock_gettime(time.CLOCK_REALTIME) + float(sys.argv[1]))' $1"
 }
 
+# Makes the guest's clock $1 seconds ahead of the host's, with the kernel's
+# tick $2 microseconds (10000 is right; 10001 runs 100 ppm fast, which
+# Quor's frequency correction, ADJ_FREQUENCY, has to take away) and no
+# frequency correction; the step also ends a slew left running. Returns 1
+# when the clock cannot be measured.
+vm_guest_clock() {
+  local d
+  vm_run "busybox adjtimex -t $2 -f 0 >/dev/null" || return 1
+  d=$(vm_clock_offset)
+  [ -n "$d" ] || return 1
+  vm_step_guest "$(awk -v d="$d" -v o="$1" 'BEGIN { printf "%.6f", o - d }')" >/dev/null
+}
+
+# The 1PPS on the guest's USB serial pair: vm_pulse_relay in the guest
+# copies the receiver's bytes from /dev/ttyS1 to the gadget side and drops
+# DSR at /dev/ttyACM0 for 20 ms at each datagram of vm_pulse_sender on the
+# host. The pulse reaches a reader in the guest some milliseconds after it
+# is sent (network, relay, the USB controller's frames): that is learned
+# from ten pulses against the guest's clock (its offset measured before and
+# after), and the pulses are then sent that much early, so that each drop
+# comes on the host's second. Sets VM_PPS_LATENCY (ms); returns 1 with the
+# reason in VM_PPS_WHY.
+vm_pps_start() {
+  local d d2 edges
+  vm_run "setsid '$BUILD/tests/vm_pulse_relay' /dev/ttyS1 /dev/ttyGS0 5556 >/root/relay.out 2>&1 </dev/null &" >/dev/null
+  vm_host_bg "$VM_RUN_DIR/pulse_sender.out" "'$BUILD/tests/vm_pulse_sender' $VM_ADDR 5556"
+  d=$(vm_clock_offset)
+  edges=$(vm_run "'$BUILD/tests/vm_dsr_edges' /dev/ttyACM0 10")
+  d2=$(vm_clock_offset)
+  VM_PPS_LATENCY=$(echo "$edges" |
+    awk -v d="$d" -v d2="$d2" '/^[0-9]/ { h = $1 - (d + d2) / 2; printf "%.3f\n", (h - int(h + 0.5)) * 1000 }' |
+    sort -g | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)] }')
+  kill "$VM_BG_PID" && wait "$VM_BG_PID" 2>/dev/null
+  if ! awk -v l="${VM_PPS_LATENCY:-x}" -v d="$d" -v d2="$d2" \
+      'BEGIN { exit !(l >= 0 && l < 100 && d2 - d < 0.0005 && d - d2 < 0.0005) }'; then
+    VM_PPS_WHY="the pulse's way to the guest cannot be timed (${VM_PPS_LATENCY:-no edges} ms; guest clock $d, then $d2 s)"
+    return 1
+  fi
+  vm_host_bg "$VM_RUN_DIR/pulse_sender.out" "'$BUILD/tests/vm_pulse_sender' $VM_ADDR 5556 $VM_PPS_LATENCY"
+}
+
 # Starts quor --headless in the guest on device $1 with the settings lines
 # that follow ("Name=value" under [General]); the log file is on. Its
 # standard error is /root/q/quor.out there, its pid /root/q/pid.
