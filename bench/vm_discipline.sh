@@ -6,7 +6,8 @@
 # alone (gpssim's Jupiter on the serial line), then with the 1PPS on DSR of
 # the guest's USB serial pair (pulsed on the host's second). Prints for each
 # the first step, the median and p95 |offset| of the guest's clock from the
-# fifth minute on (chronyd -Q every 10 s), the same of the time Quor serves
+# fifth minute on (chronyd -Q every 10 s; from half-time in runs shorter
+# than 10 minutes), the same of the time Quor serves
 # (sntp), and how long the frequency correction took to take the 100 ppm
 # away (to within 10 ppm), or where it was at the end. Nothing on the host
 # side may set the clock (CAP_SYS_TIME dropped); only the guest's is set.
@@ -30,8 +31,9 @@ vm_boot || exit 1
 
 # One run: $1 its name, $2 Quor's device. Prints one line of figures.
 run() {
-  local name=$1 device=$2 file=$VM_RUN_DIR/$1.txt t0 next stepped removed last_freq
+  local name=$1 device=$2 file=$VM_RUN_DIR/$1.txt t0 next stepped removed last_freq steps from
   vm_quor_stop >/dev/null
+  steps=$(vm_quor_steps | wc -l)
   vm_run 'rm -f /root/q/config/Quor.drift' >/dev/null
   if [ "$device" = /dev/ttyACM0 ]; then
     # The pulse's way is timed on a steady clock.
@@ -49,14 +51,16 @@ run() {
     vm_sleep_until "$next"
   done
   stepped=$(awk '$2 != "-" && $2 < 0.03 && $2 > -0.03 { print $1; exit }' "$file")
-  read -r n median p95 max <<<"$(vm_abs_figures "$file" 2 300)"
-  read -r sn smedian sp95 smax <<<"$(vm_abs_figures "$file" 3 300)"
+  # From minute 5 (from half-time in a run shorter than 10 minutes).
+  from=$((minutes >= 10 ? 300 : minutes * 30))
+  read -r n median p95 max <<<"$(vm_abs_figures "$file" 2 "$from")"
+  read -r sn smedian sp95 smax <<<"$(vm_abs_figures "$file" 3 "$from")"
   removed=$(awk '$5 != "" && $5 <= -90 && $5 >= -110 { print $1; exit }' "$file")
   last_freq=$(awk '$5 != "" { f = $5 } END { print f }' "$file")
-  echo "$name: first within 30 ms after ${stepped:-never} s; from minute 5: guest clock |offset| median $median ms," \
+  echo "$name: first within 30 ms after ${stepped:-never} s; from $from s on: guest clock |offset| median $median ms," \
     "p95 $p95 ms ($n samples), served |offset| median $smedian ms, p95 $sp95 ms ($sn answers);" \
     "100 ppm taken away (correction within -90..-110 ppm) after ${removed:+$removed s}${removed:-not in $minutes min}," \
-    "$last_freq ppm at the end; $(vm_quor_steps | wc -l) steps logged"
+    "$last_freq ppm at the end; $(($(vm_quor_steps | wc -l) - steps)) steps logged"
 }
 
 echo "vm_discipline: $minutes min each, a fresh Quor on a guest clock 0.5 s ahead and 100 ppm fast"
