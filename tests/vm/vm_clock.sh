@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Quor's real clock adapter on a real kernel: quor --headless of this build
 # sets and steers the clock of a virtual machine (its clock is its own; see
-# vm_lib.bash), measured from outside each few seconds. One guest, four
+# vm_lib.bash), measured from outside each few seconds. One guest, five
 # cases in turn:
 # - step: a guest clock 0.5 s ahead and 100 ppm fast (ADJ_TICK, which Quor
 #   leaves as it is) is stepped to within 30 ms in 30 s;
@@ -34,8 +34,8 @@ SOURCE=$(realpath "$3")
 # Cases that fail on today's core, each taken out of this list once it
 # passes: a step only on filtered measurements (late_burst), noticing time
 # jumps (time_jump), and a frequency loop that learns 100 ppm from the
-# sentences within minutes (steer: their 25 ms scatter gives it a time
-# constant of about 650 s).
+# sentences within minutes (steer: their scatter, about 10 ms, gives it a
+# time constant of several minutes).
 EXPECTED_FAILURES=${QUOR_VM_EXPECTED_FAILURES-steer late_burst time_jump}
 CASES=${QUOR_VM_CASES:-step steer late_burst time_jump usb_pps}
 STEER_SECONDS=${QUOR_VM_STEER_SECONDS:-300}
