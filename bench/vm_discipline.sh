@@ -55,11 +55,11 @@ run() {
   from=$((minutes >= 10 ? 300 : minutes * 30))
   read -r n median p95 max <<<"$(vm_abs_figures "$file" 2 "$from")"
   read -r sn smedian sp95 smax <<<"$(vm_abs_figures "$file" 3 "$from")"
-  removed=$(awk '$5 != "" && $5 <= -90 && $5 >= -110 { print $1; exit }' "$file")
+  removed=$(awk '$5 != "" && $5 <= -90 && $5 >= -110 { print $1 " s"; exit }' "$file")
   last_freq=$(awk '$5 != "" { f = $5 } END { print f }' "$file")
   echo "$name: first within 30 ms after ${stepped:-never} s; from $from s on: guest clock |offset| median $median ms," \
     "p95 $p95 ms ($n samples), served |offset| median $smedian ms, p95 $sp95 ms ($sn answers);" \
-    "100 ppm taken away (correction within -90..-110 ppm) after ${removed:+$removed s}${removed:-not in $minutes min}," \
+    "100 ppm taken away (correction within -90..-110 ppm) after ${removed:-not in $minutes min}," \
     "$last_freq ppm at the end; $(($(vm_quor_steps | wc -l) - steps)) steps logged"
 }
 
