@@ -144,7 +144,8 @@ case_late_burst() {
 }
 
 case_time_jump() {
-  local file=$VM_RUN_DIR/time_jump.txt mark jumped fixed wrong
+  local file=$VM_RUN_DIR/time_jump.txt mark jumped fixed wrong before
+  before=$(vm_quor_steps | wc -l)
   mark=$(next_ten_mark 2)
   # Just after a 10-second mark's check, so that the next one is 9 s away.
   vm_sleep_until "$(awk -v m="$mark" 'BEGIN { printf "%.3f", m + 1.2 }')"
@@ -152,11 +153,12 @@ case_time_jump() {
   vm_step_guest 0.6 >/dev/null
   sample_for "$jumped" 0.5 12 "$file"
   sed 's/^/  /' "$file"
-  vm_quor_out | tail -n 5 | sed 's/^/  quor: /'
+  vm_quor_out | grep -v '^<7>' | tail -n 5 | sed 's/^/  quor: /'
   fixed=$(awk '$2 != "-" && $2 < 0.03 && $2 > -0.03 { print $1; exit }' "$file")
   # Stratum 1 served from a clock still 100 ms or more off.
   wrong=$(awk '$4 == 1 && $3 != "-" && ($3 > 0.1 || $3 < -0.1) { n++ } END { print n + 0 }' "$file")
-  echo "  jumped +0.6 s: back within 30 ms after ${fixed:-never} s; answers at stratum 1 while 100 ms or more off: $wrong"
+  echo "  jumped +0.6 s: back within 30 ms after ${fixed:-never} s; answers at stratum 1 while 100 ms or more off:" \
+    "$wrong; steps logged: $(($(vm_quor_steps | wc -l) - before))"
   [ -n "$fixed" ] && awk -v f="$fixed" 'BEGIN { exit !(f <= 3) }' ||
     { why="the jump was not corrected within 3 s (${fixed:-never})"; return 1; }
   [ "$wrong" -eq 0 ] || { why="$wrong answers at stratum 1 from the jumped clock"; return 1; }
