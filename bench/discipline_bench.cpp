@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "sim/network_world.h"
 #include "sim/sim_world.h"
 
 namespace {
@@ -102,6 +103,42 @@ Recovery RecoverFromJump(bool loop) {
   return r;
 }
 
+// Without 1PPS, a PC clock 100 ppm fast, the loop on: the served time (the
+// PC clock) against its claim at every 100 ms over the hour after the
+// warm-up, the median error and the steps after the first.
+struct Claimed {
+  double worstExcessMs = 0, medianMs = 0;
+  size_t stepsAfterFirst = 0;
+};
+Claimed SentencesAt100Ppm() {
+  SimOptions o;
+  o.pps = false;
+  o.pcDrift = 100e-6;
+  o.freqAdjust = true;
+  SimWorld w(o);
+  w.Connect();
+  w.RunFor(kWarmUp);
+  const size_t stepsBefore = w.steps.size();
+  double worst = -1;
+  std::vector<double> errors;
+  for (int i = 0; i < kHour * 10; ++i) {
+    w.RunFor(0.1);
+    const ServiceClaim c = w.app.ServiceClaimNow();
+    if (c.stratum < 1 || c.stratum > 15) continue;
+    const double error = std::fabs(w.PcError());
+    worst = std::max(worst, error - (c.rootDelay / 2 + c.rootDispersion));
+    errors.push_back(error);
+  }
+  return {worst * 1e3, Quantile(errors, 0.5) * 1e3, w.steps.size() - std::min(stepsBefore, w.steps.size())};
+}
+
+// Network mode, a PC clock 20 ppm fast, asked every 10 minutes, for 4 hours.
+Claimed NetworkAt20Ppm() {
+  NetworkWorld w(20e-6, 10, 0);
+  const NetworkWorld::Figures f = w.Run(4 * kHour);
+  return {f.worstExcess * 1e3, Quantile(f.errors, 0.5) * 1e3, 0};
+}
+
 }  // namespace
 
 int main() {
@@ -126,5 +163,15 @@ int main() {
               jumpLoop.seconds, jumpSteps.seconds, "<= 120 s");
   std::printf("%-44s %11.1f us %11.1f us\n", "  largest |PC error| in the 10 min after it", jumpLoop.peakUs,
               jumpSteps.peakUs);
+  // The claim: every answer's error within root delay / 2 + root dispersion.
+  std::printf("\n%-44s %14s %14s %14s\n", "served time against its claim (loop on)", "median |error|",
+              "worst excess", "target");
+  const Claimed sentences = SentencesAt100Ppm();
+  std::printf("%-44s %11.2f ms %11.2f ms %14s\n", "without 1PPS, PC 100 ppm fast (1 h)", sentences.medianMs,
+              sentences.worstExcessMs, "excess < 0");
+  std::printf("%-44s %14zu\n", "  steps after the warm-up", sentences.stepsAfterFirst);
+  const Claimed network = NetworkAt20Ppm();
+  std::printf("%-44s %11.2f ms %11.2f ms %14s\n", "network mode, PC 20 ppm fast, NtpIntv 10 (4 h)",
+              network.medianMs, network.worstExcessMs, "excess < 0");
   return 0;
 }

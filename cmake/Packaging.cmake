@@ -39,8 +39,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # adduser: the user when systemd-sysusers is not there.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
-# The window's Japanese text needs a font that has it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk")
+# The window's Japanese text needs a font that has it; the leap seconds to
+# announce come from the time-zone database's list.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk, tzdata")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/dist/debian/postinst
   ${PROJECT_SOURCE_DIR}/dist/debian/prerm

@@ -2,8 +2,9 @@
 # Builds the core's unit tests and the fuzz targets with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-ubsan/ (or $QUOR_SANITIZE_BUILD_DIR),
 # then runs the unit tests and a short fuzz run of every fuzz target
-# ($QUOR_FUZZ_RUNS inputs each, default 20000) seeded with the receiver
-# captures. Any sanitizer finding fails the run. Like the other tests, the
+# ($QUOR_FUZZ_RUNS inputs each, default 20000) seeded with its own seeds
+# (tests/fuzz/seeds/<target>/) or, without them, the receiver captures. Any
+# sanitizer finding or broken invariant fails the run. Like the other tests, the
 # runs go without the right to set the clock.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,5 +34,9 @@ shopt -s nullglob
 targets=("$build"/tests/fuzz/*_fuzz)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/tests/fuzz" >&2; exit 1; }
 for target in "${targets[@]}"; do
-  without_clock_right "$target" --runs "$runs" "$here"/tests/data/captures/*.log
+  seeds=("$here/tests/fuzz/seeds/$(basename "$target")")
+  [ -d "${seeds[0]}" ] || seeds=("$here"/tests/data/captures/*.log)
+  start=$SECONDS
+  without_clock_right "$target" --runs "$runs" "${seeds[@]}"
+  echo "$(basename "$target"): $((SECONDS - start)) s"
 done

@@ -11,6 +11,8 @@ App::App(Platform& p)
       log(p.logFile),
       counterScale(p.counter),
       discipline({settings, p.clock, counterScale, *this, p.messageBoxes, *this}),
+      jumpWatch(counterScale, p.counter, p.clock),
+      leapSeconds(p.leapSeconds, *this),
       server(SntpServerDeps{{edgeReference, counterScale, p.clock}, p.udp, *this, *this,
                             *this, settings.TimeZone, access,
                             settings.LogRequests}),
@@ -32,6 +34,7 @@ App::App(Platform& p)
   // as its reference; an edge's own time is the receiver's and stays.
   discipline.AddStepListener([this](const ClockStep& step) {
     LastClockStep = step;
+    jumpWatch.NoteOwnStep(step.size);
     server.NoteClockStep(counterScale.Now());
     if (step.source == ClockSource::kPps) return;
     // A server's time set while a receiver is connected leaves the
@@ -75,20 +78,22 @@ void App::LogWithPcTime(const std::string& message) {
 }
 
 void App::OnDsrChange(const EdgeCapture& edge) {
+  LookForTimeJump();
   ReceiverSession* session = Receiver();
-  if (!session) return;
+  if (!session || jumpWatch.CapturedBeforeJump(edge.counter)) return;
   ReceiverSession& s = *session;
   const EdgeOutcome outcome = s.link.OnDsrChange(s.time.pps, edge, edgeReference);
   NoteDsrChange(s.time);
   if (outcome.armed) {
     PpsEdgeUpdate(s.time, {s.link.PcEdgeTime, s.link.RxEdgeTime, outcome.timeTaken, edge.counter,
-                           s.link.PcEdgeFine});
+                           s.link.PcEdgeFine, outcome.outsideWindow, outcome.interval});
   }
 }
 
 void App::OnBytes(const uint8_t* data, size_t size, const CounterCapture* arrival) {
+  LookForTimeJump();
   ReceiverSession* session = Receiver();
-  if (!session) return;
+  if (!session || (arrival != nullptr && jumpWatch.CapturedBeforeJump(arrival->counter))) return;
   CounterCapture now;
   if (arrival == nullptr) {
     now.counter = counterScale.Now();

@@ -27,6 +27,8 @@
 #include "timekeeping/burst_delay.h"
 #include "timekeeping/clock_discipline.h"
 #include "timekeeping/error_history.h"
+#include "timekeeping/leap_second_schedule.h"
+#include "timekeeping/time_jump_watch.h"
 
 // The state of the 100 ms tick and of the connection that outlives a
 // receiver session.
@@ -71,6 +73,11 @@ class App : public LogSink,
   ClockDiscipline discipline;
   AccessRules access;
   ErrorHistory errorHistory;  // the discipline's measurements, for the error graph
+  // Suspends and clock settings by others, seen at each tick, edge, read
+  // and time request.
+  TimeJumpWatch jumpWatch;
+  // The leap seconds the system's list announces.
+  LeapSecondSchedule leapSeconds;
   // The shared keys of the key file `KeyFile`, for the server and the client.
   NtpKeyTable keys;
   SntpServer server;
@@ -134,6 +141,12 @@ class App : public LogSink,
   // UdpEventSink: the datagrams of port 123, on the main thread.
   void OnDatagram(const UdpDatagram& datagram) override;
   void OnHostLookupFailed(const std::string& host, int tag) override;
+
+  // Looks whether time jumped under the program since the last look; if so
+  // tells it once and drops everything from before it: the receiver's edge
+  // reference, labels and the second under way, and the PC clock's check,
+  // which is made again at once (in network mode the server is asked now).
+  void LookForTimeJump();
 
   // Where the time served now comes from, and what a reply claims of it.
   TimeSource ServiceSource() const;

@@ -55,7 +55,8 @@ ReceiverSessionDeps ReceiverSessionDepsOf(App& app) {
                 app.network.schedule.Due(minute, second, app.settings.NtpIntv)) {
               app.network.SendSntpRequest(ClientRole::kReceiver, app.ServiceSource(), kSendPeriodic);
             }
-          }};
+          },
+          app.leapSeconds};
 }
 
 void ConnectNetwork(App& app, bool again) {

@@ -31,6 +31,7 @@ ServiceClaim App::ServiceClaimNow() const {
   f.now = now;
   f.sinceReference = std::max(0.0, now - state.referenceTime);
   f.serveLocalClock = settings.ServeLocalClock == 1;
+  f.leapPending = leapSeconds.AtEndOfDay(now).value_or(0);
   if (const ReceiverSession* session = Receiver()) {
     f.edgeJitter = session->time.EdgeJitter();
     f.sinceEdge = counterScale.SecondsSince(edgeReference.LastEdgeCount);
@@ -84,6 +85,8 @@ void App::OnHostLookupFailed(const std::string& host, int tag) {
 }
 
 void App::OnNtpPacket(const UdpDatagram& datagram) {
+  // A request right after a resume comes before any tick.
+  LookForTimeJump();
   const std::optional<ReceivedReply> reply =
       server.HandleNtpPacket(datagram, ServiceSource(), ServiceClaimNow());
   if (!reply) return;

@@ -28,6 +28,7 @@ struct ReceiverSessionDeps {
   // Told at the end of each processed second (the test dialog's client asks
   // its server on schedule there).
   std::function<void(int minute, int second)> secondEnded;
+  const LeapSecondSchedule& leaps;
 };
 
 // Everything that lives for one receiver connection: connecting creates it,

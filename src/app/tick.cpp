@@ -74,6 +74,8 @@ void RollLogFile(App& app) {
 }  // namespace
 
 void TickProc(App& app) {
+  app.LookForTimeJump();
+  app.leapSeconds.Refresh(app.platform.clock.ReadNtpSeconds());
   RollLogFile(app);
   app.server.Tick();
   if (NetworkSession* n = app.Network()) {

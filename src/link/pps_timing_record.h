@@ -50,4 +50,7 @@ struct PpsTimingRecord {
   // The intervals of the statistics, for a window a few wild ones cannot
   // widen (with the frequency loop).
   RecentIntervals Recent;
+  // The last armed edge's count is from before a time jump: the next armed
+  // edge starts the intervals anew (no interval, no time taken).
+  bool IntervalBroken = false;
 };

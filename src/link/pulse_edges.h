@@ -37,6 +37,13 @@ class PulseEdges {
   // being bytes after a quiet line (nullptr: none yet).
   bool IsLeadingEdge(const EdgeCapture& edge, const CounterCapture* lastBurstStart);
 
+  // Time jumped: the next change measures nothing from the one before (the
+  // polarity learned stays).
+  void ForgetTiming() {
+    seen_ = false;
+    burstBefore_.reset();
+  }
+
   // The DSR level during the pulse, once learned (true: asserted).
   std::optional<bool> PulseLevel() const { return pulseLevel_; }
 

@@ -69,6 +69,14 @@ CounterCapture ReceiverLink::MovedBack(const CounterCapture& capture, double sec
   return moved;
 }
 
+void ReceiverLink::ForgetBeforeJump() {
+  ClearText();
+  assembler_.Reset();
+  pendingStart_.reset();
+  arrived_ = false;
+  pulseEdges_.ForgetTiming();
+}
+
 void ReceiverLink::OnBytes(const uint8_t* data, size_t size) {
   CounterCapture now;
   now.counter = counter_.Now();
@@ -85,10 +93,19 @@ EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& edg
   r.PrevEdgeCount = r.EdgeCount;
   r.EdgeCount = edge.counter;
   r.EdgeInterval = r.EdgeCount - r.PrevEdgeCount;  // unsigned: one wrap is fine
-  if (r.EdgeInterval < r.IntervalStatsLimit) AddIntervalSample(r);
-  if (r.EdgeInterval < r.IntervalMin || r.EdgeInterval > r.IntervalMax) r.TimeValid = false;
+  if (r.IntervalBroken) {
+    r.IntervalBroken = false;
+    r.TimeValid = false;
+  } else {
+    if (r.EdgeInterval < r.IntervalStatsLimit) AddIntervalSample(r);
+    if (r.EdgeInterval < r.IntervalMin || r.EdgeInterval > r.IntervalMax) {
+      r.TimeValid = false;
+      outcome.outsideWindow = true;
+      outcome.interval = r.EdgeInterval;
+    }
+  }
 
-  if (r.TimeValid && r.TimeReady) {
+  if (r.TimeValid && r.TimeReady && !r.LeapSecond) {
     PcEdgeTime = LocalTimeToNtpSeconds(edge.pcLocal, r.TimeZone);
     PcEdgeFine = edge.pcNtp;
     RxEdgeTime = ReceiverSecondNtp(r, PcEdgeTime);

@@ -15,10 +15,13 @@
 #include "platform/serial_port.h"
 
 // What an edge did: an armed edge was timed (and its marker line appended);
-// timeTaken when its receiver time was also taken.
+// timeTaken when its receiver time was also taken; outsideWindow when its
+// interval (from the armed edge before) fell outside the interval window.
 struct EdgeOutcome {
   bool armed = false;
   bool timeTaken = false;
+  bool outsideWindow = false;
+  uint32_t interval = 0;
 };
 
 // The link side of one receiver connection: received bytes become complete
@@ -43,9 +46,10 @@ class ReceiverLink {
   // A DSR change. Only the leading edge of a pulse is an edge (see
   // PulseEdges); every change marks that a 1PPS is wired. An armed edge
   // enters the interval statistics and the window; when its time is valid
-  // and ready, RxEdgeTime and PcEdgeTime are taken and the edge becomes the
-  // reference. Then the marker line "=PPS,," follows the lines received
-  // before it, and the edge is disarmed.
+  // and ready, and its second is not a leap second, RxEdgeTime and
+  // PcEdgeTime are taken and the edge becomes the reference. Then the
+  // marker line "=PPS,," follows the lines received before it, and the edge
+  // is disarmed.
   EdgeOutcome OnDsrChange(PpsTimingRecord& r, const EdgeCapture& edge, EdgeReference& reference);
 
   // The time one character takes on the line (seconds; 0 = unknown): a
@@ -55,6 +59,10 @@ class ReceiverLink {
   // The line's speed changed: a line or frame begun at the old speed is
   // garbage and is dropped, so it cannot hold up the records of the new one.
   void RestartAssembly() { assembler_.Reset(); }
+  // Time jumped: what was received before it is dropped (lines not yet
+  // dispatched, a record under way), and the next DSR change measures no
+  // pulse or gap from the one before.
+  void ForgetBeforeJump();
   double CharacterTime() const { return characterTime_; }
 
   // A read whose first byte came this long after the end of the read

@@ -13,7 +13,13 @@ bool In(const IpAddress& a, const char* network, int bits) {
 
 std::optional<AddressPrefix> ParseAddressPrefix(const std::string& entry) {
   const size_t slash = entry.find('/');
-  const std::optional<IpAddress> address = ParseIpAddress(entry.substr(0, slash));
+  const std::string text = entry.substr(0, slash);
+  std::optional<IpAddress> address = ParseIpAddress(text);
+  if (!address) return std::nullopt;
+  // A zone tells nothing of a prefix: the address is read as without one
+  // (so "::ffff:10.0.0.1%eth0" is the IPv4 address a sender has, as is
+  // "::ffff:10.0.0.1").
+  if (!address->zone.empty()) address = ParseIpAddress(text.substr(0, text.find('%')));
   if (!address) return std::nullopt;
   AddressPrefix p{*address, address->Bits()};
   p.network.zone.clear();

@@ -13,16 +13,18 @@
 // The server end of the own LAN protocol: answers "Quor Conn" with "Quor Ok"
 // and "Quor Pos" with its position, to the sources `LanAccess` lets in. The
 // answers go to the address the request claims, and a position answer is 16
-// times the request's size; so each source prefix draws only a few answers
-// a second, and position answers share one budget of bytes a second, lest
-// the server be used to flood a forged sender. Loopback is not limited: no
-// other host can send from it.
+// times the request's size; so each source address draws only a few answers
+// a second (its prefix a few more), and position answers share one budget
+// of bytes a second, lest the server be used to flood a forged sender.
+// Loopback is not limited: no other host can send from it.
 class LanProtocolServer {
  public:
   static constexpr AnswerRateLimit::Limits kLimits{
-      2,      // answers a second per prefix
-      4,      // burst per prefix
-      4096,   // prefixes kept
+      2,      // answers a second per address
+      4,      // burst per address
+      16,     // answers a second per prefix
+      32,     // burst per prefix
+      4096,   // addresses kept, and prefixes kept
       2048,   // bytes a second of answers larger than their request, for all
       8192};  // and their burst
 

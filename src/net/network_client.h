@@ -45,7 +45,8 @@ class NetworkClient {
   bool SendSntpRequest(ClientRole role, TimeSource source, int tag);
   SntpClient::ReplyOutcome OnSntpReply(const ReceivedReply& reply, ClientRole role) {
     const SntpClient::ReplyOutcome outcome = sntp_.OnReply(reply, role);
-    if (role == ClientRole::kNetwork && outcome != SntpClient::ReplyOutcome::kIgnored) {
+    if (role == ClientRole::kNetwork && outcome != SntpClient::ReplyOutcome::kIgnored &&
+        outcome != SntpClient::ReplyOutcome::kUnauthentic) {
       lastAnswer_ = outcome;
       unanswered_ = false;
     }
@@ -55,7 +56,10 @@ class NetworkClient {
   // The tick: counts down a "RATE" hold, and the wait for a reply.
   void TickHold() { sntp_.TickHold(); }
   void TickReplyWait(ClientRole role) {
-    if (sntp_.TickReplyWait(role) && role == ClientRole::kNetwork) unanswered_ = true;
+    if (!sntp_.TickReplyWait(role) || role != ClientRole::kNetwork) return;
+    // Only replies not signed with the key came: answered, but not taken.
+    unanswered_ = !sntp_.UnauthenticSeen();
+    if (!unanswered_) lastAnswer_ = SntpClient::ReplyOutcome::kRejected;
   }
   // The tick of a receiver connection: both of the above.
   void TickReceiver();

@@ -57,7 +57,10 @@ NetworkSession::TickResult NetworkSession::Tick() {
 
 void NetworkSession::OnSntpReply(const ReceivedReply& reply) {
   const SntpClient::ReplyOutcome outcome = d_.client.OnSntpReply(reply, ClientRole::kNetwork);
-  if (outcome == SntpClient::ReplyOutcome::kIgnored) return;
+  // A reply that is no answer does not show the server is there.
+  if (outcome == SntpClient::ReplyOutcome::kIgnored || outcome == SntpClient::ReplyOutcome::kUnauthentic) {
+    return;
+  }
   // Answered, taken or not: the server is there.
   answerWait_.Stop();
   if (outcome == SntpClient::ReplyOutcome::kRateKiss) askAfterHold_ = true;

@@ -6,11 +6,13 @@
 
 NtpAuthenticator AuthenticatorOf(const uint8_t* data, size_t size) {
   NtpAuthenticator auth;
-  if (data == nullptr || size < NtpPacket::kSize + 4) return auth;
-  const uint8_t* id = data + NtpPacket::kSize;
+  const NtpTrailer trailer = ParseNtpTrailer(data, size);
+  if (!trailer.wellFormed || size < trailer.authenticatorAt + 4) return auth;
+  const uint8_t* id = data + trailer.authenticatorAt;
   auth.present = true;
+  auth.covered = trailer.authenticatorAt;
   auth.keyId = (uint32_t{id[0]} << 24) | (uint32_t{id[1]} << 16) | (uint32_t{id[2]} << 8) | id[3];
-  auth.macSize = size - NtpPacket::kSize - 4;
+  auth.macSize = size - trailer.authenticatorAt - 4;
   auth.mac = auth.macSize > 0 ? id + 4 : nullptr;
   return auth;
 }
@@ -20,7 +22,7 @@ RequestAuthCheck CheckRequestAuth(const NtpKeyTable* keys, const uint8_t* data, 
   const NtpAuthenticator auth = AuthenticatorOf(data, size);
   if (!auth.present || auth.keyId == 0 || auth.macSize == 0) return check;
   const NtpKey* key = keys != nullptr ? keys->Find(auth.keyId) : nullptr;
-  if (key == nullptr || !MacMatches(*key, data, NtpPacket::kSize, auth.mac, auth.macSize)) {
+  if (key == nullptr || !MacMatches(*key, data, auth.covered, auth.mac, auth.macSize)) {
     check.result = RequestAuth::kBad;
     return check;
   }
@@ -52,5 +54,5 @@ std::vector<uint8_t> WithCryptoNak(const std::array<uint8_t, NtpPacket::kSize>& 
 bool ReplyAuthentic(const NtpKey& key, const uint8_t* data, size_t size) {
   const NtpAuthenticator auth = AuthenticatorOf(data, size);
   return auth.present && auth.keyId == key.id && auth.macSize > 0 &&
-         MacMatches(key, data, NtpPacket::kSize, auth.mac, auth.macSize);
+         MacMatches(key, data, auth.covered, auth.mac, auth.macSize);
 }

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "net/ntp_extension_fields.h"
 #include "net/ntp_keys.h"
 #include "net/ntp_packet.h"
 
-// The authenticator after the 48-byte header: a key id, then the code.
+// The authenticator after the 48-byte header and any extension fields: a
+// key id, then the code, which covers everything before it.
 struct NtpAuthenticator {
-  bool present = false;  // more than the header was received
+  bool present = false;  // a key id was received
+  size_t covered = 0;    // the bytes the code covers
   uint32_t keyId = 0;
   const uint8_t* mac = nullptr;
   size_t macSize = 0;
@@ -17,8 +20,9 @@ struct NtpAuthenticator {
   bool IsCryptoNak() const { return present && keyId == 0 && macSize == 0; }
 };
 
-// The authenticator of a datagram that holds an NTP packet; none when it is
-// only the header, or when what follows is too short to hold a key id.
+// The authenticator of a datagram that holds an NTP packet; none when there
+// is only the header and extension fields, or when what follows the header
+// is not well formed (ntp_extension_fields.h).
 NtpAuthenticator AuthenticatorOf(const uint8_t* data, size_t size);
 
 // How a request's authenticator turned out.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "common/text_format.h"
 
@@ -14,8 +15,18 @@ namespace {
 
 // A key file is a few lines; a larger one is read only this far.
 constexpr uintmax_t kMaxKeyFileBytes = 1 << 20;
+// The longest line chronyd reads whole.
+constexpr size_t kMaxLineBytes = 2047;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The white space of the C locale, which separates the words of a line.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A comment line: its first character after any blanks is one of these.
+bool IsCommentLine(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  return i < line.size() && (line[i] == '#' || line[i] == '!' || line[i] == ';' || line[i] == '%');
+}
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -29,19 +40,11 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
-}
-
+// The type's name exactly as chronyd takes it (in capitals).
 bool ParseType(std::string_view word, NtpKeyType& type) {
   static constexpr struct { const char* name; NtpKeyType type; } kTypes[] = {
       {"MD5", NtpKeyType::kMd5},
@@ -50,7 +53,7 @@ bool ParseType(std::string_view word, NtpKeyType& type) {
       {"AES128", NtpKeyType::kAes128Cmac},
   };
   for (const auto& t : kTypes) {
-    if (EqualsNoCase(word, t.name)) {
+    if (word == t.name) {
       type = t.type;
       return true;
     }
@@ -68,7 +71,9 @@ int HexValue(char c) {
 // The key bytes of the key word; an empty result with `why` set on error.
 std::vector<uint8_t> KeyBytes(std::string_view word, std::string& why) {
   std::vector<uint8_t> bytes;
-  if (StartsWithNoCase(word, "HEX:")) {
+  // The prefixes count only in capitals: "hex:00" is an ASCII key, as
+  // chronyd reads it.
+  if (StartsWith(word, "HEX:")) {
     const std::string_view hex = word.substr(4);
     if (hex.size() % 2 != 0) {
       why = "16進の桁数が奇数です";
@@ -84,7 +89,7 @@ std::vector<uint8_t> KeyBytes(std::string_view word, std::string& why) {
       bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));
     }
   } else {
-    if (StartsWithNoCase(word, "ASCII:")) word = word.substr(6);
+    if (StartsWith(word, "ASCII:")) word = word.substr(6);
     bytes.assign(word.begin(), word.end());
   }
   if (bytes.size() < kMinKeyBytes || bytes.size() > kMaxKeyBytes) {
@@ -109,8 +114,19 @@ bool ParseId(std::string_view word, uint32_t& id) {
   return true;
 }
 
-// One line without its comment; false with `why` when it is not a key.
+// One line that is not a comment; false with `why` when it is not a key.
+// Every character but white space belongs to its word, so a "#" inside a key
+// is part of the key, as chronyd reads it.
 bool ParseLine(std::string_view line, NtpKey& key, std::string& why) {
+  if (line.size() > kMaxLineBytes) {
+    why = StrPrintf("行が長すぎます(%zu 文字まで)", kMaxLineBytes);
+    return false;
+  }
+  // chronyd would end the line there, and take another key.
+  if (line.find('\0') != std::string_view::npos) {
+    why = "ゼロのバイトがあります";
+    return false;
+  }
   const std::vector<std::string_view> words = Words(line);
   if (words.size() < 2 || words.size() > 3) {
     why = "「番号 種類 鍵」の形ではありません";
@@ -122,7 +138,7 @@ bool ParseLine(std::string_view line, NtpKey& key, std::string& why) {
   }
   key.type = NtpKeyType::kMd5;
   if (words.size() == 3 && !ParseType(words[1], key.type)) {
-    why = "使えない種類です(MD5, SHA1, SHA256, AES128)";
+    why = "使えない種類です(MD5, SHA1, SHA256, AES128 を大文字で)";
     return false;
   }
   key.secret = KeyBytes(words.back(), why);
@@ -153,6 +169,13 @@ bool NtpKeyTable::Add(NtpKey key) {
   return true;
 }
 
+void NtpKeyTable::Remove(uint32_t id) {
+  const auto it = keys_.find(id);
+  if (it == keys_.end()) return;
+  OPENSSL_cleanse(it->second.secret.data(), it->second.secret.size());
+  keys_.erase(it);
+}
+
 void NtpKeyTable::Clear() {
   for (auto& [id, key] : keys_) OPENSSL_cleanse(key.secret.data(), key.secret.size());
   keys_.clear();
@@ -170,26 +193,29 @@ const char* KeyTypeName(NtpKeyType type) {
 
 KeyFileParse ParseKeyFile(std::string_view text) {
   KeyFileParse result;
+  std::set<uint32_t> repeated;
   int number = 0;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
+    const std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++number;
-    const size_t hash = line.find('#');
-    if (hash != std::string_view::npos) line = line.substr(0, hash);
-    if (Words(line).empty()) continue;
+    if (IsCommentLine(line) || Words(line).empty()) continue;
     NtpKey key;
     std::string why;
     if (!ParseLine(line, key, why)) {
       result.problems.push_back({number, why});
       continue;
     }
+    // An id given twice is not used at all: which of the two another
+    // program takes is not for this one to guess.
     const uint32_t id = key.id;
-    if (!result.keys.Add(std::move(key))) {
-      result.problems.push_back({number, StrPrintf("鍵番号 %u は前の行にもあります", id)});
+    if (repeated.count(id) != 0 || !result.keys.Add(std::move(key))) {
+      repeated.insert(id);
+      result.keys.Remove(id);
+      result.problems.push_back({number, StrPrintf("鍵番号 %u は前の行にもあります(この番号の鍵は使いません)", id)});
     }
   }
   return result;

@@ -31,6 +31,7 @@ class NtpKeyTable {
 
   const NtpKey* Find(uint32_t id) const;
   bool Add(NtpKey key);  // false when the id is taken
+  void Remove(uint32_t id);
   void Clear();
   size_t Size() const { return keys_.size(); }
 
@@ -53,10 +54,14 @@ struct KeyFileParse {
   std::vector<KeyFileProblem> problems;
 };
 
-// Reads key file text: lines "ID [TYPE] KEY" (type MD5 when left out; MD5,
-// SHA1, SHA256 or AES128), the key as ASCII text, "ASCII:text" or
-// "HEX:hexdigits"; "#" starts a comment, blank lines are skipped. A line in
-// error is left out and told; the other lines are kept.
+// Reads key file text as chronyd reads its key file, so that one file gives
+// both the same keys: lines "ID [TYPE] KEY" separated by white space (type
+// MD5 when left out; MD5, SHA1, SHA256 or AES128, in capitals), the key as
+// ASCII text, "ASCII:text" or "HEX:hexdigits" (prefixes in capitals), every
+// character but white space its own, "#" too. A line whose first character
+// after any blanks is "#", "!", ";" or "%" is a comment; blank lines are
+// skipped. A line in error is left out and told; an id given more than once
+// is not used at all, and each later line is told. The other lines are kept.
 KeyFileParse ParseKeyFile(std::string_view text);
 
 // The key file at `path`: refused whole (refused true, no keys) when it

@@ -43,6 +43,7 @@ std::array<uint8_t, NtpPacket::kSize> NtpPacket::Bytes() const {
 }
 
 bool IsNtpPacketSize(size_t size) {
-  return size == 48 || size == 52 || size == 68 || size == 72 || size == 84;
+  constexpr size_t header = NtpPacket::kSize;
+  return size == header || size == header + 4 || (size >= header + 16 && size % 4 == 0);
 }
 

@@ -5,8 +5,13 @@
 #include <optional>
 
 // The 48-byte NTP packet (SNTP, RFC 4330); multi-byte fields big-endian.
-// Longer datagrams carry an authenticator after it (a key id and a code,
-// see ntp_auth.h), which this header type does not hold.
+// Longer datagrams carry extension fields and an authenticator after it
+// (ntp_extension_fields.h, ntp_auth.h), which this header type does not hold.
+// The root distance (root delay / 2 + root dispersion, seconds) from which a
+// time is not taken from a server, nor claimed to this program's clients
+// (RFC 5905's MAXDIST): it bounds how far the time may be from the truth.
+inline constexpr double kMaxRootDistance = 1.5;
+
 struct NtpPacket {
   static constexpr size_t kSize = 48;
   static constexpr int kModeClient = 3;
@@ -36,5 +41,6 @@ struct NtpPacket {
 };
 
 // The datagram sizes that are NTP packets: the header alone, with a key id
-// only (a crypto-NAK), or with a 16-, 20- or 32-byte code.
+// only (a crypto-NAK), or with extension fields or a code after it (16
+// bytes or more, in words of 4 bytes).
 bool IsNtpPacketSize(size_t size);

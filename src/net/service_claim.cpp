@@ -24,7 +24,7 @@ ServiceClaim ClaimFor(const ClaimFacts& f) {
   const ClockState* s = f.clock;
   const bool receiver = f.source == TimeSource::kReceiverPps || (f.source == TimeSource::kReceiver && s);
   if (receiver) {
-    c.leap = f.leapPending ? 1 : 0;
+    c.leap = f.leapPending > 0 ? 1 : f.leapPending < 0 ? 2 : 0;
     c.stratum = 1;
     SetId(c, "GPS\0");
     c.rootDelay = 0;
@@ -50,9 +50,15 @@ ServiceClaim ClaimFor(const ClaimFacts& f) {
     std::memcpy(c.referenceId, u.address, 4);
     c.precision = kPcClockPrecision;
     c.rootDelay = u.rootDelay + u.roundTrip;
-    c.rootDispersion = u.rootDispersion + u.roundTrip / 2 + f.sinceReference * kDispersionRate;
+    // The server's own error and half the way to it, what the last reply
+    // found the clock off (a slew may still be taking it out), and since
+    // then the dispersion and how far the clock's rate may be off.
+    c.rootDispersion = u.rootDispersion + u.roundTrip / 2 + std::fabs(s->offset) +
+                       f.sinceReference * (kDispersionRate + s->skewPpm * 1e-6);
     c.referenceTime = s->referenceTime;
-    return c;
+    // A time that may be further off than any client takes is not claimed.
+    if (c.rootDelay / 2 + c.rootDispersion <= kMaxRootDistance) return c;
+    c = ServiceClaim{};
   }
   c.precision = kPcClockPrecision;
   if (f.serveLocalClock) {

@@ -27,7 +27,7 @@ struct ClaimFacts {
   double sinceReference = 0;
   // Network mode: the PC clock was set from the server within its interval.
   bool serverFresh = false;
-  bool leapPending = false;     // a leap second at the end of today (UTC)
+  int leapPending = 0;          // a leap second at the end of today (UTC): +1 inserted, -1 deleted
   bool serveLocalClock = false; // the setting `ServeLocalClock`
   double now = 0;               // the service time now (a local clock's reference time)
 };

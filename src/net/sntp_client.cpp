@@ -70,6 +70,7 @@ bool SntpClient::SendSntpRequest(ClientRole role, TimeSource source, int tag) {
   requestByButton_ = tag == kSendByButton;
   const auto header = request.Bytes();
   requestKey_ = key;
+  unauthenticSeen_ = false;
   if (key != nullptr) {
     const std::vector<uint8_t> bytes = WithMac(header, *key, std::min(MacLength(key->type), kMaxV4MacBytes));
     d_.udp.Send(requestHost_, kNtpPort, bytes.data(), bytes.size(), tag);
@@ -88,6 +89,17 @@ SntpClient::ReplyOutcome SntpClient::OnReply(const ReceivedReply& reply, ClientR
                                      : StrPrintf("%s:%u", reply.fromAddress.c_str(), reply.fromPort));
     return ReplyOutcome::kIgnored;
   }
+  const LocalTimeRecord arrival = NtpSecondsToLocalTime(reply.arrivalNtp, d_.settings.TimeZone);
+  // A keyed request takes only a reply signed with its key. Anything else (a
+  // kiss or a crypto-NAK too) may come from whoever saw the request, racing
+  // the server: it is told and dropped before it is looked at, and the
+  // signed answer is awaited still.
+  if (requestKey_ != nullptr && !ReplyAuthentic(*requestKey_, reply.datagram.data(), reply.datagram.size())) {
+    unauthenticSeen_ = true;
+    const bool nak = AuthenticatorOf(reply.datagram.data(), reply.datagram.size()).IsCryptoNak();
+    Refuse(nak ? ReplyFault::kCryptoNak : ReplyFault::kNotAuthentic, reply, ExchangeTimes{}, arrival);
+    return ReplyOutcome::kUnauthentic;
+  }
   // The request is answered: its origin is not taken again.
   replyWait_.Stop();
 
@@ -99,16 +111,7 @@ SntpClient::ReplyOutcome SntpClient::OnReply(const ReceivedReply& reply, ClientR
   times.t3 = NtpTimestampDecode(p.Transmit, times.t1);
   times.t4 = times.t1 + CountSpan(d_.time.counter, RequestSentCount, reply.arrivalCount) -
              reply.waitedSeconds;
-  const LocalTimeRecord arrival = NtpSecondsToLocalTime(reply.arrivalNtp, d_.settings.TimeZone);
-  // A keyed request takes only a reply signed with its key: anything else
-  // (a kiss too) may be forged, and is refused before it is looked at.
-  ReplyFault fault = ReplyFault::kNone;
-  if (requestKey_ != nullptr && !ReplyAuthentic(*requestKey_, reply.datagram.data(), reply.datagram.size())) {
-    fault = AuthenticatorOf(reply.datagram.data(), reply.datagram.size()).IsCryptoNak()
-                ? ReplyFault::kCryptoNak
-                : ReplyFault::kNotAuthentic;
-  }
-  if (fault == ReplyFault::kNone) fault = CheckReply(p, times);
+  const ReplyFault fault = CheckReply(p, times);
   if (fault != ReplyFault::kNone) return Refuse(fault, reply, times, arrival);
   lastHoldTicks_ = 0;
   ReplyOutcome outcome = ReplyOutcome::kIgnored;
@@ -154,6 +157,9 @@ SntpClient::ReplyOutcome SntpClient::Refuse(ReplyFault fault, const ReceivedRepl
       break;
     case ReplyFault::kRoundTrip:
       text = StrPrintf("NTP応答を採用しません(往復時間 %+.3lf 秒)", times.RoundTrip());
+      break;
+    case ReplyFault::kDistance:
+      text = StrPrintf("NTP応答を採用しません(ルート距離 %.3lf 秒)", RootDistance(p, times.RoundTrip()));
       break;
     case ReplyFault::kNotAuthentic:
       text = "NTP応答を採用しません(鍵で認証できません)";
@@ -246,7 +252,9 @@ void SntpClient::ShowAndLogLimited(ReplyFault fault, const std::string& line) {
 bool SntpClient::TickReplyWait(ClientRole role) {
   if (!replyWait_.Count()) return false;
   const LocalTimeRecord t = d_.time.clock.GetLocalTime();
-  const std::string line = Stamped(t.Hour, t.Minute, t.Second, "NTPサーバから応答がありません");
+  const std::string line = Stamped(t.Hour, t.Minute, t.Second,
+                                   unauthenticSeen_ ? "NTPサーバから鍵で認証できる応答がありません"
+                                                    : "NTPサーバから応答がありません");
   Report(role, line, line, line);
   return true;
 }

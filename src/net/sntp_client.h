@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "commands/test_dialog_model.h"
 #include "common/log_sink.h"
@@ -65,8 +66,12 @@ class SntpClient {
   // A Mode 4 packet. Only an answer to the awaited request is judged: from
   // the address and port 123 it went to, echoing its transmit timestamp;
   // anything else is ignored. An answer ends the wait whether or not it is
-  // taken; one refused by the checks never reaches the clock.
-  enum class ReplyOutcome { kIgnored, kRejected, kRateKiss, kDenyKiss, kRefused, kCorrected, kNotSet };
+  // taken; one refused by the checks never reaches the clock. To a keyed
+  // request, a reply not signed with its key is no answer: it is told
+  // (kUnauthentic) and the wait goes on.
+  enum class ReplyOutcome {
+    kIgnored, kUnauthentic, kRejected, kRateKiss, kDenyKiss, kRefused, kCorrected, kNotSet
+  };
   ReplyOutcome OnReply(const ReceivedReply& reply, ClientRole role);
 
   // Once per tick while connected: counts the wait for a reply. True when
@@ -90,6 +95,8 @@ class SntpClient {
   bool Denied() const { return denied_; }
 
   bool SntpReplyAwaited() const { return replyWait_.Running(); }
+  // A reply to the last request came that was not signed with its key.
+  bool UnauthenticSeen() const { return unauthenticSeen_; }
   uint32_t RequestSentCount = 0;
 
  private:
@@ -116,10 +123,9 @@ class SntpClient {
   int holdTicks_ = 0;      // left of a "RATE" hold
   int lastHoldTicks_ = 0;  // the last hold given, doubled by the next kiss
   bool denied_ = false;
-  std::array<LogRateLimit, static_cast<size_t>(ReplyFault::kCryptoNak) + 1> refusalLimits_{
-      LogRateLimit{1}, LogRateLimit{1}, LogRateLimit{1}, LogRateLimit{1}, LogRateLimit{1},
-      LogRateLimit{1}, LogRateLimit{1}, LogRateLimit{1}, LogRateLimit{1}, LogRateLimit{1},
-      LogRateLimit{1}, LogRateLimit{1}, LogRateLimit{1}};
+  std::vector<LogRateLimit> refusalLimits_ =
+      std::vector<LogRateLimit>(static_cast<size_t>(ReplyFault::kCryptoNak) + 1, LogRateLimit{1});
   const NtpKeyTable* keys_ = nullptr;
   const NtpKey* requestKey_ = nullptr;  // the key the awaited request was signed with
+  bool unauthenticSeen_ = false;        // a reply to it came that was not signed with that key
 };

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -38,7 +39,8 @@ ReplyFault CheckReply(const NtpPacket& p, const ExchangeTimes& t) {
     return ReplyFault::kKissOther;
   }
   if (p.LeapIndicator == NtpPacket::kLeapUnsynchronised) return ReplyFault::kLeap;
-  if (p.Stratum >= 16) return ReplyFault::kStratum;
+  // A stratum past 14 leaves this program none of its own to serve.
+  if (p.Stratum >= 15) return ReplyFault::kStratum;
   if (std::memcmp(p.ReferenceId, NtpPacket::kLocalClockId, 4) == 0) return ReplyFault::kLocalClock;
   if (IsZero(p.Transmit, 8)) return ReplyFault::kNoTransmit;
   if (t.t3 < t.t2) return ReplyFault::kTransmitBeforeReceive;
@@ -46,7 +48,12 @@ ReplyFault CheckReply(const NtpPacket& p, const ExchangeTimes& t) {
   if (!(roundTrip >= -kRoundingAllowance && roundTrip <= kLongestRoundTrip)) {
     return ReplyFault::kRoundTrip;
   }
+  if (!(RootDistance(p, roundTrip) < kMaxRootDistance)) return ReplyFault::kDistance;
   return ReplyFault::kNone;
+}
+
+double RootDistance(const NtpPacket& p, double roundTrip) {
+  return (ShortFormat(p.RootDelay) + std::fabs(roundTrip)) / 2 + ShortFormat(p.RootDispersion);
 }
 
 std::string KissCode(const NtpPacket& p) {

@@ -21,11 +21,12 @@ enum class ReplyFault {
   kKissDeny,               // stratum 0 "DENY" or "RSTR": stop asking
   kKissOther,              // stratum 0 with another code
   kLeap,                   // leap indicator 3: the server is not synchronised
-  kStratum,                // 16 or more: unsynchronised
+  kStratum,                // 15 or more: this program's own stratum would be 16, unsynchronised
   kLocalClock,             // "LOCL": the server keeps only its own clock
   kNoTransmit,             // a zero transmit timestamp
   kTransmitBeforeReceive,  // T3 before T2
   kRoundTrip,              // negative, or longer than the reply is awaited
+  kDistance,               // the root distance reaches kMaxRootDistance
   kNotAuthentic,           // keyed request: no code, or one that does not pass
   kCryptoNak,              // keyed request: the server did not accept our code
 };
@@ -40,6 +41,9 @@ ReplyFault CheckReply(const NtpPacket& reply, const ExchangeTimes& times);
 // The kiss code (the reference id of a stratum 0 reply) as text; bytes that
 // are not printable ASCII shown as '?', trailing NULs dropped.
 std::string KissCode(const NtpPacket& reply);
+
+// The root distance of a reply measured with the round trip `roundTrip`.
+double RootDistance(const NtpPacket& reply, double roundTrip);
 
 // What the server claimed of its own time, for the clock state; `from` the
 // dotted IPv4 address it answered from (zero bytes when it is none).

@@ -38,7 +38,8 @@ std::optional<ReceivedReply> SntpServer::HandleNtpPacket(const UdpDatagram& data
   const double waited = datagram.waitedSeconds > 0 ? datagram.waitedSeconds : 0;
   const double arrival = now.ntpSeconds - waited;
   const std::optional<NtpPacket> packet = NtpPacket::Parse(datagram.data, datagram.size);
-  if (!packet) return std::nullopt;
+  // Extension fields whose lengths do not add up: not a packet to answer.
+  if (!packet || !ParseNtpTrailer(datagram.data, datagram.size).wellFormed) return std::nullopt;
   const NtpPacket& p = *packet;
 
   const double pcNow = source == TimeSource::kReceiverPps ? d_.time.clock.ReadNtpSeconds()

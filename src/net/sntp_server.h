@@ -57,11 +57,12 @@ class SntpServer {
  public:
   // Per-packet log lines written each second at most; the rest are counted.
   static constexpr int kLogLinesPerSecond = 10;
-  // Answers per source prefix, enough for a whole /24 of clients starting
-  // at once; a reply is as large as its request, so no budget for larger
-  // answers. Over the limit a source gets a RATE kiss, at most one a second
-  // per prefix. Loopback is not limited.
-  static constexpr AnswerRateLimit::Limits kLimits{128, 256, 4096};
+  // Answers per source address, enough for a router that hides many
+  // clients behind one address; per prefix, enough for a whole /24 of
+  // clients starting at once. A reply is as large as its request, so no
+  // budget for larger answers. Over a limit a source gets a RATE kiss, at
+  // most one a second for each bucket. Loopback is not limited.
+  static constexpr AnswerRateLimit::Limits kLimits{32, 128, 512, 1024, 4096};
 
   explicit SntpServer(const SntpServerDeps& deps) : d_(deps) {}
 
@@ -72,7 +73,8 @@ class SntpServer {
   // One received NTP packet: logs it, answers a request (Mode 3, or an
   // NTPv1 request, which has no mode; versions 1 to 4, answered with the
   // request's version) with what `claim` says of the time, and hands back a
-  // reply (Mode 4) for the client.
+  // reply (Mode 4) for the client. Extension fields are stepped over and
+  // the answer has none; a packet whose fields do not add up is dropped.
   std::optional<ReceivedReply> HandleNtpPacket(const UdpDatagram& datagram, TimeSource source,
                                                const ServiceClaim& claim);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 // Whether a counter of this frequency can time the edges: one whose 32-bit
 // value would wrap more than once a second, or that does not exist
@@ -19,4 +20,9 @@ class Counter {
   virtual uint32_t ReadCounter() = 0;
   // Milliseconds since an arbitrary start, low 32 bits. Any thread.
   virtual uint32_t TickCountMs() = 0;
+  // Seconds since an arbitrary start that go on while the system is
+  // suspended, when the counter and the tick count stop (Linux:
+  // CLOCK_BOOTTIME; Windows: QueryInterruptTime). A time jump is told by
+  // comparing them. nullopt when the system has no such clock. Any thread.
+  virtual std::optional<double> BootSeconds() { return std::nullopt; }
 };

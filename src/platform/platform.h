@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/counter.h"
 #include "platform/drift_file.h"
+#include "platform/leap_second_file.h"
 #include "platform/log_file.h"
 #include "platform/message_boxes.h"
 #include "platform/network_info.h"
@@ -28,4 +29,5 @@ struct Platform {
   TextCodec& textCodec;
   Timers& timers;
   DriftFile& driftFile;
+  LeapSecondFile& leapSeconds;
 };

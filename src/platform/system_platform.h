@@ -3,6 +3,7 @@
 
 #include "platform/linux/cp932_log_file.h"
 #include "platform/linux/iconv_text_codec.h"
+#include "platform/linux/leap_seconds_list_file.h"
 #include "platform/linux/linux_counter.h"
 #include "platform/linux/linux_network_info.h"
 #include "platform/linux/linux_pc_clock.h"
@@ -35,7 +36,8 @@ struct SystemPlatform {
   IconvTextCodec textCodec;
   QtTimers timers;
   QtDriftFile driftFile{settingsStore.Path()};
+  LeapSecondsListFile leapSeconds;
   Platform platform{clock,   counter,   messageBoxes, logFile,     settingsStore,
                     beeper,  clipboard, serialPort,   networkInfo, udp,
-                    textCodec, timers,  driftFile};
+                    textCodec, timers,  driftFile,    leapSeconds};
 };

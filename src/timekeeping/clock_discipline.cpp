@@ -1,5 +1,6 @@
 #include "timekeeping/clock_discipline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -43,19 +44,32 @@ ClockDiscipline::Outcome ClockDiscipline::Measure(const ClockMeasurement& m) {
 
 ClockDiscipline::Outcome ClockDiscipline::ActOn(const ClockMeasurement& m) {
   if (!m.usable) return Outcome::kNone;
-  const bool leapStep = afterLeap_;
+  const double pcTime = m.pcFine != 0 ? m.pcFine : m.pc;
+  const double sync = SyncOffsetMs() * 0.001;
+  const double raw = m.FineError();
+  filter_.Take(m.source, pcTime, raw);
   const int64_t allowanceMs = StepAllowanceMs(m.uncertainty);
-  const auto follow = [&] {
-    Follow(m.source, m.pcFine != 0 ? m.pcFine : m.pc, m.FineError() - SyncOffsetMs() * 0.001,
-           m.uncertainty, m.stamp);
-  };
-  if (m.second % 5 != 0 && !leapStep) {
+  const double allowance = allowanceMs / 1000.0;
+  // What is known of the clock follows every measurement, so a clock knocked
+  // off between the marks is no longer claimed to be on its source.
+  NoteCheck(m, MsOff(raw), MsOff(*filter_.Median(pcTime)), allowanceMs);
+  const auto follow = [&] { Follow(m.source, pcTime, raw - sync, m.uncertainty, m.stamp); };
+  const bool atOnce = checkAtOnce_;
+  if (m.second % 5 != 0 && !atOnce) {
     follow();
     return Outcome::kNone;
   }
-  afterLeap_ = false;
-  const int64_t offMs = m.ErrorMs() - SyncOffsetMs();
-  NoteCheck(m, offMs, allowanceMs);
+  // The marks act only when the recent seconds agree (at least three
+  // within the allowance of their median) and this one is among them: one
+  // late burst or one stray edge never moves the clock, and the clock is
+  // stepped by this second's own measurement.
+  const std::optional<double> agreed = filter_.Agreed(pcTime, allowance);
+  if (!agreed || !(std::fabs(raw - *agreed) <= allowance)) {
+    if (!wrongTime_ && d_.settings.AutoAdjust == 1) follow();
+    return Outcome::kNone;
+  }
+  checkAtOnce_ = false;
+  const int64_t offMs = MsOff(raw);
   const int64_t off = std::llabs(offMs);
   state_.sourceRefused = off + allowanceMs >= kNeverFromMs || (!m.mayStep && off > allowanceMs);
   // An error that may be an hour or more is a wrong time, not a wrong clock.
@@ -63,9 +77,13 @@ ClockDiscipline::Outcome ClockDiscipline::ActOn(const ClockMeasurement& m) {
   if (wrongTime_ || d_.settings.AutoAdjust != 1) return Outcome::kNone;
   follow();
   if (!m.mayStep) return Outcome::kNone;
-  if (m.second % 10 == 0 || leapStep) {
+  if (m.second % 10 == 0 || atOnce) {
     if (off <= allowanceMs) return Outcome::kNone;
-    if (StepAtCount(m.reference + SyncOffsetMs() * 0.001, m.count, m.source)) {
+    const double target = m.reference + sync;
+    if (const auto rate = MeasuredRate(m.source, pcTime, raw - sync, m.uncertainty)) {
+      LearnRate(*rate, m.source, pcTime, m.stamp);
+    }
+    if (StepAtCount(target, m.count, m.source)) {
       state_.uncertainty = m.uncertainty;
       return Outcome::kStepped;
     }
@@ -85,11 +103,15 @@ ClockDiscipline::Outcome ClockDiscipline::TakeServerTime(double serverTime, doub
   // The first setting from a server steps, and so does one the loop does
   // not follow or a step would not leave alone.
   const double offset = pcTime - target;
+  const LocalTimeRecord stamp = NtpSecondsToLocalTime(pcTime, timeZone_);
+  const std::optional<OwnRate> rate = MeasuredRate(ClockSource::kServer, pcTime, offset, uncertainty);
+  if (rate && !byUser) LearnRate(*rate, ClockSource::kServer, pcTime, stamp);
   if (!LoopOn()) LeaveLoop();
   if (LoopOn() && !byUser && state_.onReference && state_.source == ClockSource::kServer &&
       std::fabs(offset) * 1000.0 <= static_cast<double>(StepAllowanceMs(uncertainty))) {
-    Follow(ClockSource::kServer, pcTime, offset, uncertainty, NtpSecondsToLocalTime(pcTime, timeZone_));
+    Follow(ClockSource::kServer, pcTime, offset, uncertainty, stamp);
     if (loopApplied_) {
+      NoteServerSkew(rate);
       TellMeasurement(pcTime, offset, uncertainty, ClockSource::kServer, false);
       state_.uncertainty = uncertainty;
       state_.upstream = claim;
@@ -98,6 +120,7 @@ ClockDiscipline::Outcome ClockDiscipline::TakeServerTime(double serverTime, doub
     }
   }
   const bool stepped = StepAtCount(target, count, ClockSource::kServer);
+  NoteServerSkew(rate);
   TellMeasurement(pcTime, offset, uncertainty, ClockSource::kServer, stepped);
   if (!stepped) return Outcome::kFailed;
   state_.uncertainty = uncertainty;
@@ -148,7 +171,11 @@ void ClockDiscipline::ForgetClockCheck() {
   state_ = ClockState{};
   state_.frequencyPpm = frequency;  // still in force
   loop_.Restart();
-  afterLeap_ = false;
+  filter_.Clear();
+  checkAtOnce_ = false;
+  pullInUntil_ = 0;
+  tally_.Stop();
+  rateMark_.reset();
   ++generation_;
 }
 
@@ -167,8 +194,18 @@ bool ClockDiscipline::StepAtCount(double target, uint32_t count, ClockSource sou
   state_.offset = 0;
   state_.referenceTime = target;
   state_.sourceRefused = false;
-  // The setting ended any slew; the loop's phase starts again.
+  // The setting ended any slew; the loop's phase starts again, and what was
+  // measured before it no longer applies.
   loop_.Restart();
+  filter_.Clear();
+  pullInUntil_ = 0;
+  lastSetSource_ = source;
+  rateMark_.reset();
+  if (source != ClockSource::kUser) {
+    tally_.Start(t, state_.frequencyPpm);
+  } else {
+    tally_.Stop();
+  }
   // Every step is logged with its size and source.
   static const char* const kSourceNames[] = {"", "1PPS", "センテンス", "サーバ", "手動"};
   const auto name = static_cast<size_t>(source);
@@ -185,17 +222,72 @@ void ClockDiscipline::TellMeasurement(double pcTime, double error, double uncert
   for (const MeasurementListener& listener : measurementListeners_) listener(point);
 }
 
-void ClockDiscipline::NoteCheck(const ClockMeasurement& m, int64_t offMs, int64_t allowanceMs) {
-  const int64_t off = std::llabs(offMs);
-  state_.offset = offMs / 1000.0;
-  if (off <= allowanceMs) {
+int64_t ClockDiscipline::MsOff(double error) const {
+  return static_cast<int64_t>(error * 1000.0) - SyncOffsetMs();
+}
+
+void ClockDiscipline::NoteCheck(const ClockMeasurement& m, int64_t latestMs, int64_t medianMs,
+                                int64_t allowanceMs) {
+  // The median, so one late second does not show as the clock's offset.
+  state_.offset = medianMs / 1000.0;
+  // Off at once on one measurement far out, on again only when the recent
+  // ones put it within what a step would leave alone.
+  const int64_t latest = std::llabs(latestMs), median = std::llabs(medianMs);
+  if (latest > 2 * allowanceMs || median > 2 * allowanceMs) {
+    state_.onReference = false;
+  } else if (median <= allowanceMs) {
     state_.onReference = true;
     state_.source = m.source;
     state_.uncertainty = m.uncertainty;
     state_.referenceTime = m.reference;
-  } else if (off > 2 * allowanceMs) {
-    state_.onReference = false;
   }
+}
+
+std::optional<ClockDiscipline::OwnRate> ClockDiscipline::MeasuredRate(ClockSource source, double pcTime,
+                                                                     double offset,
+                                                                     double uncertainty) const {
+  // With 1PPS the loop itself captures any rate within seconds; its fine
+  // steering is left alone.
+  if (source == ClockSource::kPps) return std::nullopt;
+  if (!tally_.Started() || lastSetSource_ != source) return std::nullopt;
+  const double since = tally_.Since(pcTime);
+  if (!(since >= kRateFromStepsAfter)) return std::nullopt;
+  const double noise = loop_.Scatter() > 0 ? loop_.Scatter() : uncertainty;
+  const OwnRate rate{tally_.OwnRate(pcTime, offset) * 1e6, 2 * noise / since * 1e6};
+  if (!std::isfinite(rate.ppm) || !(std::fabs(rate.ppm) <= 2 * FrequencyLoop::kMaxFrequencyPpm)) {
+    return std::nullopt;
+  }
+  return rate;
+}
+
+void ClockDiscipline::LearnRate(const OwnRate& rate, ClockSource source, double pcTime,
+                                const LocalTimeRecord& stamp) {
+  if (!LoopOn()) return;
+  const double ppm = std::clamp(-rate.ppm, -FrequencyLoop::kMaxFrequencyPpm, FrequencyLoop::kMaxFrequencyPpm);
+  // Only a correction the loop clearly misses, beyond what the noise could
+  // make of the rate: the rest the loop evens out.
+  const double significant = std::max(kRateFromStepsAbovePpm, 3 * rate.noisePpm);
+  // And only a rate that was already there a while ago: a clock knocked off
+  // (by someone else) shows a sudden "rate" that the earlier one denies.
+  const bool lasting = rateMark_ && pcTime - rateMark_->time >= kRateMarkAge &&
+                       std::fabs(rate.ppm - rateMark_->ppm) <= significant;
+  if (!rateMark_ || pcTime - rateMark_->time >= 2 * kRateMarkAge) rateMark_ = RateMark{pcTime, rate.ppm};
+  if (!lasting || !(std::fabs(ppm - loop_.FrequencyPpm()) > significant)) return;
+  if (!d_.clock.SetFrequencyPpm(ppm)) return;
+  tally_.Frequency(pcTime, ppm);
+  loop_.CorrectFrequency(ppm);
+  loopApplied_ = true;
+  loopSource_ = source;
+  state_.frequencyPpm = ppm;
+  d_.log.LogLine(Stamped(stamp.Hour, stamp.Minute, stamp.Second,
+                         StrPrintf("PCの時計は%+.1fppmずれて進みます。周波数補正を%+.1fppmにします",
+                                   rate.ppm, ppm)));
+}
+
+void ClockDiscipline::NoteServerSkew(const std::optional<OwnRate>& rate) {
+  // How far the rate in force may be from the clock's own, as measured
+  // since the last setting; a crystal's tolerance while that is not known.
+  state_.skewPpm = rate ? std::fabs(rate->ppm + state_.frequencyPpm) + rate->noisePpm : kUnknownSkewPpm;
 }
 
 void ClockDiscipline::TellAutomaticFailure(const LocalTimeRecord& stamp) {
@@ -221,21 +313,58 @@ void ClockDiscipline::Follow(ClockSource source, double time, double offset, dou
   if (source != loopSource_) {
     loop_.Restart();
     loopSource_ = source;
+    pullInUntil_ = 0;
+  }
+  if (pullInUntil_ != 0) {
+    // The kernel is still slewing a phase out: what is measured meanwhile
+    // is that slew, not the clock's rate.
+    if (time < pullInUntil_) return;
+    pullInUntil_ = 0;
+    loop_.Restart();
+  }
+  // A phase far beyond the source's noise at the loop's start (no step
+  // took it out) is slewed out whole, at the kernel's rate, before the loop
+  // starts: fed to the loop it would wind its frequency up (an overshoot,
+  // and a wrong frequency kept for long).
+  const double pullInAbove = source == ClockSource::kPps ? kPullInAbove : std::max(kPullInAbove, 4 * uncertainty);
+  if (loop_.Fresh() && std::fabs(offset) > pullInAbove) {
+    if (!d_.clock.SetFrequencyPpm(loop_.FrequencyPpm()) || !d_.clock.Slew(-offset)) {
+      RefuseAdjusting(stamp);
+      return;
+    }
+    tally_.Frequency(time, loop_.FrequencyPpm());
+    tally_.Slewed(-std::clamp(offset, -PcClock::kMaxSlewSeconds, PcClock::kMaxSlewSeconds));
+    loopApplied_ = true;
+    state_.frequencyPpm = loop_.FrequencyPpm();
+    state_.offset = offset;
+    pullInUntil_ = time + std::fabs(offset) / FrequencyLoop::kMaxSlewRate + 2;
+    return;
+  }
+  // The rate measured since the last setting checks the loop's frequency
+  // (a wrong drift file, a rate beyond what the loop captures).
+  if (const auto rate = MeasuredRate(source, time, offset, uncertainty)) {
+    LearnRate(*rate, source, time, stamp);
   }
   const FrequencyLoop::Correction c =
       loop_.Take(time, offset, uncertainty, source == ClockSource::kPps);
   if (!d_.clock.SetFrequencyPpm(c.frequencyPpm) || (c.slew != 0 && !d_.clock.Slew(c.slew))) {
-    // No right to adjust the clock: told once, and only steps from now on.
-    adjustRefused_ = true;
-    loopApplied_ = false;
-    d_.log.LogLine(Stamped(stamp.Hour, stamp.Minute, stamp.Second,
-                           "周波数補正できません(時計を調整する権限がありません)"));
+    RefuseAdjusting(stamp);
     return;
   }
+  tally_.Frequency(time, c.frequencyPpm);
+  tally_.Slewed(c.slew);
   loopApplied_ = true;
   state_.frequencyPpm = c.frequencyPpm;
   state_.offset = offset;
   KeepFrequency(false);
+}
+
+void ClockDiscipline::RefuseAdjusting(const LocalTimeRecord& stamp) {
+  // No right to adjust the clock: told once, and only steps from now on.
+  adjustRefused_ = true;
+  loopApplied_ = false;
+  d_.log.LogLine(Stamped(stamp.Hour, stamp.Minute, stamp.Second,
+                         "周波数補正できません(時計を調整する権限がありません)"));
 }
 
 void ClockDiscipline::LeaveLoop() {
@@ -243,7 +372,10 @@ void ClockDiscipline::LeaveLoop() {
   loopApplied_ = false;
   loop_.Restart();
   loopSource_ = ClockSource::kNone;
-  if (d_.clock.SetFrequencyPpm(0)) state_.frequencyPpm = 0;
+  if (d_.clock.SetFrequencyPpm(0)) {
+    state_.frequencyPpm = 0;
+    tally_.Frequency(d_.clock.ReadNtpSeconds(), 0);
+  }
 }
 
 void ClockDiscipline::UseDriftFile(DriftFile& file) {

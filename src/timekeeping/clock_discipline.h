@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "settings/settings.h"
 #include "timekeeping/clock_measurement.h"
 #include "timekeeping/clock_state.h"
+#include "timekeeping/correction_tally.h"
 #include "timekeeping/frequency_loop.h"
+#include "timekeeping/step_filter.h"
 
 // What the clock discipline works with but does not own.
 struct ClockDisciplineDeps {
@@ -51,6 +54,20 @@ class ClockDiscipline {
   static constexpr int64_t kStepAboveMs = 30;
   static constexpr int64_t kFailureAboveMs = 1000;
   static constexpr int64_t kNeverFromMs = 3600000;
+  // The offset of one source at least this long (PC seconds) after a
+  // setting tells the rate at which the clock runs off by itself.
+  static constexpr double kRateFromStepsAfter = 60;
+  // ... and is taken when one measured at least this long (s) before
+  // agrees with it ...
+  static constexpr double kRateMarkAge = 20;
+  // ... and it differs from the loop's by more than this (ppm).
+  static constexpr double kRateFromStepsAbovePpm = 10;
+  // How far (ppm) the PC clock's rate may be off while nothing better is
+  // known (a crystal's tolerance): what a server's time is claimed to grow.
+  static constexpr double kUnknownSkewPpm = 100;
+  // A phase (s) beyond this (or four times the source's uncertainty) when
+  // the loop starts is slewed out before the loop takes over.
+  static constexpr double kPullInAbove = 0.0005;
   // Automatic failures are told at most this often.
   static constexpr double kTellEverySeconds = 60;
 
@@ -68,8 +85,11 @@ class ClockDiscipline {
   // 5-second marks act: at 0, 10, ... 50 a clock that is off is stepped, at
   // 5, 15, ... 55 one still off by more than a second is told. "Off" is
   // measured from where a step would put the clock (the reference plus the
-  // sync adjustment). A measurement that is not usable changes nothing.
-  // After a leap second the first usable measurement may step at once.
+  // sync adjustment), as the median of the recent seconds, and a mark acts
+  // only when at least three of them agree (StepFilter). Every usable
+  // measurement updates what is known of the clock. A measurement that is
+  // not usable changes nothing. After a leap second the clock may be
+  // stepped as soon as the measurements after it agree.
   Outcome Measure(const ClockMeasurement& m);
 
   // The smallest error (ms) a step corrects for a measurement of this
@@ -104,8 +124,25 @@ class ClockDiscipline {
   bool ClockOnReference() const { return state_.onReference; }
   // A new connection: nothing is known of the clock against its source.
   void ForgetClockCheck();
-  // A leap second was seen: the next usable measurement may step at once.
-  void NoteLeapSecond() { afterLeap_ = true; }
+  // A leap second was seen: what was measured before it is forgotten, and
+  // the clock may be stepped as soon as the measurements after it agree,
+  // without waiting for a mark.
+  void NoteLeapSecond() { CheckAtOnce(); }
+  void CheckAtOnce() {
+    filter_.Clear();
+    checkAtOnce_ = true;
+    tally_.Stop();
+    rateMark_.reset();
+  }
+  // The PC clock may have left its source since the last check (the system
+  // slept, another program set it, a leap second): it is not taken as on
+  // its source until the measurements after it agree, which may act at once.
+  void CheckAgainAtOnce() {
+    CheckAtOnce();
+    state_.onReference = false;
+    loop_.Restart();
+    pullInUntil_ = 0;
+  }
 
   // Where the learned frequency is kept across runs; read now (a missing or
   // garbled file is 0 ppm).
@@ -140,20 +177,54 @@ class ClockDiscipline {
   void TellMeasurement(double pcTime, double error, double uncertainty, ClockSource source,
                        bool stepped);
   bool StepAtCount(double target, uint32_t count, ClockSource source);
-  void NoteCheck(const ClockMeasurement& m, int64_t offMs, int64_t allowanceMs);
+  // PC minus source (s) as whole milliseconds (truncated), the sync
+  // adjustment taken off.
+  int64_t MsOff(double error) const;
+  // Keeps the state on the latest offset and the median of the recent ones.
+  void NoteCheck(const ClockMeasurement& m, int64_t latestMs, int64_t medianMs, int64_t allowanceMs);
   void TellAutomaticFailure(const LocalTimeRecord& stamp);
   bool LoopOn() const;
   // Hands a measurement within the step allowance to the loop and applies
   // its correction; `offset` is PC minus where a step would put the clock.
   void Follow(ClockSource source, double time, double offset, double uncertainty,
               const LocalTimeRecord& stamp);
+  // The PC clock's own rate (ppm, positive: fast) as the offset found now
+  // tells it, with what is done to the clock since the last setting taken
+  // off (CorrectionTally), and how far the offsets' noise lets it be off.
+  struct OwnRate {
+    double ppm = 0;
+    double noisePpm = 0;
+  };
+  std::optional<OwnRate> MeasuredRate(ClockSource source, double pcTime, double offset,
+                                      double uncertainty) const;
+  // A rate the loop's frequency clearly misses (beyond the noise; a PC
+  // clock beyond what the loop captures between steps, a wrong drift file)
+  // is taken off at once, and logged.
+  void LearnRate(const OwnRate& rate, ClockSource source, double pcTime, const LocalTimeRecord& stamp);
+  // How far the clock's rate may be off after a server's reply.
+  void NoteServerSkew(const std::optional<OwnRate>& rate);
+  // The system refused an adjustment: told once, steps only from now on.
+  void RefuseAdjusting(const LocalTimeRecord& stamp);
   // The loop was switched off: the frequency goes back to none.
   void LeaveLoop();
 
   ClockDisciplineDeps d_;
   int timeZone_ = 9;
   ClockState state_;
-  bool afterLeap_ = false;
+  StepFilter filter_;
+  bool checkAtOnce_ = false;
+  // A phase being slewed out before the loop starts: until this PC time.
+  double pullInUntil_ = 0;
+  // The source of the last setting, and what was done to the clock since
+  // (an automatic one).
+  ClockSource lastSetSource_ = ClockSource::kNone;
+  CorrectionTally tally_;
+  // An earlier rate measured since the same setting, to check a new one by.
+  struct RateMark {
+    double time = 0;
+    double ppm = 0;
+  };
+  std::optional<RateMark> rateMark_;
   bool told_ = false;
   double toldAt_ = 0;  // PC clock of the last tell
   // Bumped by each new connection: an answer to a question asked before it

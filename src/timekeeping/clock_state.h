@@ -29,6 +29,10 @@ struct ClockState {
   double referenceTime = 0;  // NTP seconds of the last check or setting that found it on
   UpstreamClaim upstream;    // source kServer: what the server claimed
   double frequencyPpm = 0;  // the frequency correction in force
+  // How far (ppm) the clock's rate may still be off: what the error of the
+  // clock grows by per second since the reference time, beyond the usual
+  // dispersion (source kServer).
+  double skewPpm = 0;
   // The last check found the source's time refused: an hour or more from
   // the clock (a wrong time, not a wrong clock), or off a clock known to be
   // right. Its time is not served, not even from its 1PPS edges.

@@ -60,12 +60,18 @@ FrequencyLoop::Correction FrequencyLoop::Take(double time, double offset, double
     // After a long gap one offset counts for no more than a time constant.
     const double dt = std::min(gap, tau);
     c.slew = -clipped * dt / tau;
-    frequencyPpm_ -= clipped * dt / (4 * tau * tau) * 1e6;
+    // The kernel slews at most kMaxSlewRate: beyond the offset at which the
+    // slew asked for reaches it, the offset shrinks more slowly than the
+    // loop assumes, and integrating it would wind the frequency up (an
+    // overshoot, and a wrong frequency kept). Only the slew acts then.
+    saturated_ = std::fabs(clipped) > kMaxSlewRate * tau;
+    if (!saturated_) frequencyPpm_ -= clipped * dt / (4 * tau * tau) * 1e6;
     frequencyPpm_ = std::clamp(frequencyPpm_, -kMaxFrequencyPpm, kMaxFrequencyPpm);
     c.frequencyPpm = frequencyPpm_;
   }
   havePrevious_ = true;
   previousTime_ = time;
+  spread_ = spread;
   if (taken_ < kSettledAfter) ++taken_;
   return c;
 }
@@ -96,6 +102,10 @@ double FrequencyLoop::FloorAbove() const {
   return -lowest;
 }
 
+bool FrequencyLoop::Settled() const {
+  return taken_ >= kSettledAfter && !saturated_ && meanAbsError_ <= kSettledWithin * spread_;
+}
+
 double FrequencyLoop::Scatter() const {
   // White noise gives second differences of six times its variance.
   if (scatterSamples_ < kWindow) return 0;
@@ -104,9 +114,16 @@ double FrequencyLoop::Scatter() const {
 
 void FrequencyLoop::Restart() {
   havePrevious_ = false;
+  saturated_ = false;
   count_ = 0;
   meanAbsError_ = 0;
   run_ = 0;
+}
+
+void FrequencyLoop::CorrectFrequency(double frequencyPpm) {
+  if (!std::isfinite(frequencyPpm)) return;
+  frequencyPpm_ = std::clamp(frequencyPpm, -kMaxFrequencyPpm, kMaxFrequencyPpm);
+  Restart();
 }
 
 void FrequencyLoop::StartFrom(double frequencyPpm) {

@@ -43,8 +43,12 @@ class FrequencyLoop {
   static constexpr double kMaxTimeConstant = 4 * 3600;
   // Offsets in the window the wake-up delay is learned from.
   static constexpr size_t kWindow = 16;
-  // Offsets taken before the frequency counts as learned.
+  // Offsets taken before the frequency counts as learned, and how far
+  // (in their spreads) they may still lie from the source on average.
   static constexpr uint32_t kSettledAfter = 64;
+  static constexpr double kSettledWithin = 3;
+  // The fastest the kernel slews the clock (s/s).
+  static constexpr double kMaxSlewRate = 500e-6;
 
   static double TimeConstant(double uncertainty, double gap);
 
@@ -57,12 +61,18 @@ class FrequencyLoop {
   // The phase is forgotten (after a step, or a change of source): the next
   // offset starts afresh. The frequency and the learned delay stay.
   void Restart();
+  // The frequency was found off by other means (ppm to use from now on):
+  // the phase starts again, the learned delay stays.
+  void CorrectFrequency(double frequencyPpm);
   // Starts from a frequency known from before (ppm), forgetting the rest.
   void StartFrom(double frequencyPpm);
 
   double FrequencyPpm() const { return frequencyPpm_; }
-  // Enough offsets were taken since the start for the frequency to be kept.
-  bool Settled() const { return taken_ >= kSettledAfter; }
+  // No offset taken since the start or the last restart.
+  bool Fresh() const { return !havePrevious_; }
+  // The frequency may be kept: enough offsets were taken since the start,
+  // the loop is not pulling in, and the offsets lie within a few spreads.
+  bool Settled() const;
   // How far late-only offsets lie above their floor on average (seconds).
   double LateDelay() const { return lateDelay_; }
   // The offsets' own scatter (one standard deviation, seconds), once known.
@@ -73,6 +83,8 @@ class FrequencyLoop {
 
   double frequencyPpm_ = 0;
   uint32_t taken_ = 0;
+  bool saturated_ = false;  // the last offset asked for more than the kernel slews
+  double spread_ = 0;       // the offsets' spread at the last one
   bool havePrevious_ = false;
   double previousTime_ = 0;
   // Mean absolute (clipped) error: the clip limit follows a persistent error

@@ -1,6 +1,7 @@
 #include "timekeeping/pps_edge_update.h"
 
 #include "common/text_format.h"
+#include "timekeeping/interval_window.h"
 #include "timekeeping/second_processing.h"
 #include "timekeeping/time_keeper.h"
 #include "timekeeping/trusted_clock_check.h"
@@ -8,6 +9,8 @@
 
 void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge) {
   PpsTimingRecord& r = tk.pps;
+  FollowIntervalWindow(tk, edge);
+  if (r.LeapSecond) tk.timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
   // The time sentence's cycle began this long after the fix it labelled
   // (FixToSecond before this edge): what the second is placed by when the
   // 1PPS goes. A delay the kind's sentences cannot have means the edge is

@@ -119,8 +119,9 @@ void ShowTimeAndError(TimeKeeper& tk) {
     return;
   }
   // With 1PPS the edges measure; edges refused for disagreeing with the
-  // sentences leave it to the sentences.
-  if (r.PpsSeen && !tk.PpsDisagrees) return;
+  // sentences or for falling outside the interval window leave it to the
+  // sentences.
+  if (r.PpsSeen && !tk.PpsDisagrees && !tk.PpsRefused()) return;
   v.EditJst = Hms(r.LocalHour, r.Minute, r.Second);
   v.EditUtc = Hms(r.UtcHour, r.Minute, r.Second);
 

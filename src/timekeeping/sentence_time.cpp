@@ -1,7 +1,9 @@
 #include "timekeeping/sentence_time.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
@@ -17,6 +19,22 @@ void Add(int32_t& value, int64_t delta) {
   value = static_cast<int32_t>(sum);
 }
 
+constexpr double kDay = 86400;
+
+// A label in the last minute of a UTC day, or in the first minute of one.
+bool InLastMinute(const PpsTimingRecord& p) { return p.UtcHour == 23 && p.Minute == 59; }
+bool InFirstMinute(const PpsTimingRecord& p) { return p.UtcHour == 0 && p.Minute == 0; }
+
+// The leap second at the UTC midnight nearest the PC's time, as the
+// system's list tells it (nullopt: it does not).
+std::optional<int> LeapAtNearestMidnight(const TimeKeeper& tk, double& midnight) {
+  midnight = std::round(tk.PcNow() / kDay) * kDay;
+  return tk.leaps.AtEndOfDay(midnight - 1);
+}
+
+// Leap seconds come only at the end of a month.
+bool EndsAMonth(double midnight) { return NtpSecondsToLocalTime(midnight, 0).Day == 1; }
+
 }  // namespace
 
 int HeldTimeOfDay(const PpsTimingRecord& p) {
@@ -28,16 +46,32 @@ int ApplySecondCorrection(TimeKeeper& tk, bool leapRead) {
   PpsTimingRecord& p = tk.pps;
   const int correction = SecondCorrection(tk);
   const bool shifted = tk.cfg.NmeaMode && correction != 0;
+  // A label that the correction moves across a midnight counts the seconds
+  // of that day's last minute: 61 with a leap second inserted, 59 with one
+  // deleted. A label of 60 shows an inserted one; otherwise the system's
+  // list tells. When it cannot, a midnight that ends a month may have one,
+  // and the second such a label names may be a second off.
+  const bool lastMinute = InLastMinute(p);
+  const bool firstMinute = InFirstMinute(p);
+  int leap = lastMinute && leapRead ? 1 : 0;
+  bool maybeOff = false;
+  if (shifted && !leapRead && (lastMinute || firstMinute)) {
+    double midnight = 0;
+    const std::optional<int> known = LeapAtNearestMidnight(tk, midnight);
+    const bool crosses = lastMinute ? p.Second + correction >= 59 : p.Second + correction < 0;
+    if (known) {
+      leap = *known;
+    } else if (crosses && EndsAMonth(midnight)) {
+      maybeOff = true;
+    }
+  }
+  const int lastMinuteLength = 60 + leap;
   if (tk.cfg.NmeaMode) Add(p.Second, correction);
-  // 23:59:60 read as such stays the leap second it is. Shifted by dSec the
-  // labels around it are off by one, so the seconds near it are not used.
-  const bool keepLeap = leapRead && !shifted && p.UtcHour == 23 && p.Minute == 59 && p.Second == 60;
-  p.LeapSecond = leapRead;
-  if (leapRead) tk.discipline.NoteLeapSecond();
   int dayCarry = 0;
   // Each carry is applied once, one unit after the other.
-  if (p.Second >= 60 && !keepLeap) {
-    Add(p.Second, -60);
+  const int length = lastMinute ? lastMinuteLength : 60;
+  if (p.Second >= length) {
+    Add(p.Second, -length);
     Add(p.Minute, 1);
   }
   if (p.Minute >= 60) {
@@ -49,7 +83,7 @@ int ApplySecondCorrection(TimeKeeper& tk, bool leapRead) {
     dayCarry = 1;
   }
   if (p.Second < 0) {
-    Add(p.Second, 60);
+    Add(p.Second, firstMinute ? lastMinuteLength : 60);
     Add(p.Minute, -1);
   }
   if (p.Minute < 0) {
@@ -59,6 +93,15 @@ int ApplySecondCorrection(TimeKeeper& tk, bool leapRead) {
   if (p.UtcHour < 0) {
     Add(p.UtcHour, 24);
     dayCarry = -1;
+  }
+  // The coming second is the leap second, a second that may be off by one
+  // near one, or a 60 that is no leap second (garbled): not measured, not
+  // served. The PC clock, which knows no leap second, is checked again at
+  // once after it.
+  p.LeapSecond = (InLastMinute(p) && p.Second == 60) || maybeOff || (leapRead && !lastMinute);
+  if (leapRead || p.LeapSecond) {
+    tk.discipline.NoteLeapSecond();
+    tk.discipline.CheckAgainAtOnce();
   }
   p.LocalHour = p.UtcHour;
   Add(p.LocalHour, tk.settings.TimeZone);
@@ -108,7 +151,9 @@ void TakeReading(TimeKeeper& tk, const TimeReading& reading) {
                      HeldTimeOfDay(p) == k.StartedTimeOfDay;
   if (reading.base && !again) {
     k.SecondStarted = reading.timeRead;
-    k.StartedTimeOfDay = HeldTimeOfDay(p);
+    // A second that may be a second off near a leap second may name the
+    // same time as the right one after it.
+    k.StartedTimeOfDay = p.LeapSecond ? INT_MIN : HeldTimeOfDay(p);
     k.SecondPending = true;
     k.PpsMarkerSeen = false;
     k.SentenceToPpsTicks = 0;

@@ -20,7 +20,8 @@ TimeKeeper::TimeKeeper(const TimeKeeperDeps& d)
       discipline(d.discipline),
       counterScale(d.counterScale),
       edgeReference(d.edgeReference),
-      burstDelay(d.burstDelay) {
+      burstDelay(d.burstDelay),
+      leaps(d.leaps) {
   pps.TimeZone = settings.TimeZone;
   timing.DelayTicks = delaySetting;
   timing.StarterKind = static_cast<int>(settings.BaseMesg == 1 ? SentenceReport::Kind::kRmc
@@ -38,6 +39,21 @@ double TimeKeeper::EdgeJitter() const {
 
 bool TimeKeeper::EdgeReferenceFresh() const {
   return pps.PpsSeen && timing.TicksSinceEdgeTaken <= kEdgeReferenceFreshTicks;
+}
+
+void TimeKeeper::ForgetBeforeJump() {
+  pps.PpsArmed = false;
+  pps.TimeValid = false;
+  pps.TimeReady = false;
+  pps.ReceiverDateKnown = false;
+  pps.IntervalBroken = true;
+  timing.SecondPending = false;
+  timing.SecondStarted = false;
+  timing.PendingSecondTicks = 0;
+  timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
+  EdgeTaken = false;
+  EdgesOutsideWindow = 0;
+  OutsideRun.Clear();
 }
 
 void TimeKeeper::NoteArrivalNow() {

@@ -19,7 +19,9 @@
 #include "settings/settings.h"
 #include "timekeeping/burst_delay.h"
 #include "timekeeping/clock_discipline.h"
+#include "timekeeping/interval_run.h"
 #include "timekeeping/label_cycles.h"
+#include "timekeeping/leap_second_schedule.h"
 #include "timekeeping/second_convention.h"
 #include "timekeeping/receiver_state.h"
 #include "timekeeping/receiver_view.h"
@@ -27,6 +29,8 @@
 // The second's timing counters of a receiver connection, in 100 ms ticks.
 // Ticks (100 ms) for which the last taken edge still serves the time.
 constexpr int kEdgeReferenceFreshTicks = 20;
+// The tick count of an edge reference that does not serve.
+constexpr int kEdgeReferenceStale = 1 << 20;
 
 struct SecondTiming {
   // No usable data yet since connecting (or since the reception restarted):
@@ -61,8 +65,9 @@ struct SecondTiming {
   bool StallReported = false;
   bool PpsLost = false;
   // Ticks since an edge's receiver time was last taken into the edge
-  // reference; starts stale.
-  int TicksSinceEdgeTaken = 1 << 20;
+  // reference; starts stale, and is made stale when the reference may no
+  // longer hold (a time jump, a leap second, an edge refused).
+  int TicksSinceEdgeTaken = kEdgeReferenceStale;
 };
 
 // What the time keeping works with but does not own.
@@ -81,6 +86,7 @@ struct TimeKeeperDeps {
   CounterScale& counterScale;
   EdgeReference& edgeReference;
   BurstDelay& burstDelay;
+  const LeapSecondSchedule& leaps;  // the leap seconds the system's list announces
 };
 
 // The time keeping of one receiver connection: what the parsers collected,
@@ -128,6 +134,20 @@ class TimeKeeper {
   // Told once a connection.
   bool PpsDisagrees = false;
   bool PpsDisagreementTold = false;
+  // Armed edges in a row whose interval fell outside the window (each ends
+  // what the edge reference serves), and their intervals, to re-centre the
+  // window on a steady new one. A 1PPS refused for kEdgesOutsideForSentences
+  // in a row leaves the measuring to the sentences until it is taken again;
+  // a few refused around a glitch do not (the loop would restart on them).
+  static constexpr int kEdgesOutsideForSentences = 16;
+  int EdgesOutsideWindow = 0;
+  IntervalRun OutsideRun;
+  bool PpsRefused() const { return EdgesOutsideWindow >= kEdgesOutsideForSentences; }
+  // Time jumped (a resume from suspend, the clock set by another program):
+  // the labels, the second under way, the date held and the edge reference
+  // are from before it and are dropped; the 1PPS is taken again only from
+  // two good seconds after it.
+  void ForgetBeforeJump();
   void NoteArrivalNow();
   // The status text the last second showed; the status bar changes only when
   // it does, so a message put there in between stays visible.
@@ -150,6 +170,7 @@ class TimeKeeper {
   CounterScale& counterScale;
   EdgeReference& edgeReference;
   BurstDelay& burstDelay;
+  const LeapSecondSchedule& leaps;
   // Told once a connection: a date moved on by a week-number rollover; a
   // date that cannot be true (again after a true one came).
   bool RolloverTold = false;

@@ -21,11 +21,28 @@
 // (a sine of the given amplitude and period, as temperature makes it), and a
 // single-shot slew that the kernel carries out in the seconds after the next
 // whole second of the clock, at most 500 us each, a new one replacing what is
-// left of the old and a setting ending it.
+// left of the old and a setting ending it. The PC may sleep (a suspend): its
+// counter and tick count stop for that span, while the PC clock and the
+// boot clock run on.
 class VirtualTime {
  public:
   explicit VirtualTime(double startNtp) : now_(startNtp), pcBase_(startNtp), pcBaseTrue_(startNtp) {}
   double Now() const { return now_; }
+  // The PC sleeps from `from` until `until` (true times).
+  void Sleep(double from, double until) { sleeps_.push_back({from, until}); }
+  bool Asleep() const {
+    for (const auto& [from, until] : sleeps_) {
+      if (now_ >= from && now_ < until) return true;
+    }
+    return false;
+  }
+  // True time now less the time the PC slept: what a counter that stops
+  // in a suspend has counted.
+  double Awake() const {
+    double awake = now_;
+    for (const auto& [from, until] : sleeps_) awake -= std::clamp(now_, from, until) - from;
+    return awake;
+  }
   void Advance(double seconds) {
     if (slewing_) {
       AdvanceTo(now_ + seconds);
@@ -105,6 +122,7 @@ class VirtualTime {
   double wanderAmplitude_ = 0, wanderPeriod_ = 1;
   bool slewing_ = false;
   double slewRate_ = 0, slewLeft_ = 0, nextBoundary_ = 0;
+  std::vector<std::pair<double, double>> sleeps_;
 };
 
 class FakeClock : public PcClock {
@@ -150,32 +168,48 @@ class FakeClock : public PcClock {
   int zone_;
 };
 
+// The counter and the tick count stop while the PC sleeps; the boot clock
+// (true time) runs on.
 class FakeCounter : public Counter {
  public:
   FakeCounter(VirtualTime& t, uint64_t frequency = 10'000'000, double startCount = 0)
-      : t_(t), frequency_(frequency), start_(t.Now()), startCount_(startCount) {}
+      : t_(t), frequency_(frequency), start_(t.Awake()), tickStart_(start_), bootStart_(t.Now()),
+        startCount_(startCount) {}
   // The counter's nominal frequency, its value now, and how much faster than
   // nominal it really runs.
   void Configure(uint64_t frequency, double countNow, double rateError = 0) {
     frequency_ = frequency;
-    start_ = t_.Now();
+    start_ = tickStart_ = t_.Awake();
     startCount_ = countNow;
+    rate_ = 1.0 + rateError;
+  }
+  // From now on it runs this much faster than nominal (the system changed
+  // its clock source); its count goes on from where it is.
+  void SetRateError(double rateError) {
+    startCount_ = Counts();
+    start_ = t_.Awake();
     rate_ = 1.0 + rateError;
   }
   uint64_t Frequency() override { return frequency_; }
   uint32_t ReadCounter() override {
-    const double counts =
-        startCount_ + (t_.Now() - start_) * static_cast<double>(frequency_) * rate_;
-    return static_cast<uint32_t>(static_cast<uint64_t>(counts) & 0xFFFFFFFFu);
+    return static_cast<uint32_t>(static_cast<uint64_t>(Counts()) & 0xFFFFFFFFu);
   }
   uint32_t TickCountMs() override {
-    return static_cast<uint32_t>(static_cast<uint64_t>((t_.Now() - start_) * 1000.0) & 0xFFFFFFFFu);
+    return static_cast<uint32_t>(static_cast<uint64_t>((t_.Awake() - tickStart_) * 1000.0) & 0xFFFFFFFFu);
   }
+  std::optional<double> BootSeconds() override {
+    if (!hasBootClock) return std::nullopt;
+    return t_.Now() - bootStart_;
+  }
+  bool hasBootClock = true;
 
  private:
+  double Counts() const {
+    return startCount_ + (t_.Awake() - start_) * static_cast<double>(frequency_) * rate_;
+  }
   VirtualTime& t_;
   uint64_t frequency_;
-  double start_, startCount_;
+  double start_, tickStart_, bootStart_, startCount_;
   double rate_ = 1.0;
 };
 
@@ -292,6 +326,23 @@ class FakeDriftFile : public DriftFile {
   bool failWrite = false;
   int reads = 0;
   std::vector<double> writes;
+};
+
+// A leap-second list: by default one that knows the leaps up to 2017 and
+// holds until 2036; `text` unset: none to be read.
+class FakeLeapSecondFile : public LeapSecondFile {
+ public:
+  static constexpr const char* kDefault =
+      "#$\t3960835200\n#@\t4291747200\n"
+      "3644697600\t36\t# 1 Jul 2015\n3692217600\t37\t# 1 Jan 2017\n";
+  std::optional<std::string> Read(std::string& fault) override {
+    ++reads;
+    if (!text) fault = "No such file or directory";
+    return text;
+  }
+  std::string Location() const override { return "/usr/share/zoneinfo/leap-seconds.list"; }
+  std::optional<std::string> text = std::string(kDefault);
+  int reads = 0;
 };
 
 class FakeBeeper : public Beeper {
@@ -598,6 +649,7 @@ struct FakePlatform {
   FakeTextCodec codec;
   FakeTimers timers;
   FakeDriftFile drift;
+  FakeLeapSecondFile leapSeconds;
   Platform platform{clock, counter, boxes, logFile, store, beeper, clipboard, serial, network, udp,
-                    codec, timers, drift};
+                    codec, timers, drift, leapSeconds};
 };

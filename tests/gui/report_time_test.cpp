@@ -21,7 +21,7 @@ TEST(ReportTime, ButtonPutsTheStampOnTheClipboard) {
   Platform platform{fake.clock,   fake.counter, fake.boxes,   fake.logFile,
                     fake.store,   fake.beeper,  clipboard,    fake.serial,
                     fake.network, fake.udp,     fake.codec,   fake.timers,
-                    fake.drift};
+                    fake.drift,   fake.leapSeconds};
   App app(platform);
   TMainForm form(app);
   form.show();

@@ -64,7 +64,7 @@ struct SettingsDialogWindows : ::testing::Test {
         : store(path),
           platform{f.clock,     f.counter, f.boxes,   f.logFile, store, f.beeper,
                    f.clipboard, f.serial,  f.network, f.udp,     f.codec, f.timers,
-                   f.drift},
+                   f.drift,     f.leapSeconds},
           app(platform),
           form(app) {
       form.show();

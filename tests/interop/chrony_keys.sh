@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Shared keys with chronyd, in a network namespace of the test's own.
 # chronyd as a client of a Quor on gpssim with the same key file: with each
-# key type (MD5, SHA256 cut to 20 bytes, AES128 CMAC; MD5 also over ::1) chronyd takes Quor as
-# its source and calls it authenticated; with a key of the same number but
+# key type (MD5, SHA256 cut to 20 bytes, AES128 CMAC, SHA1 with "#" inside
+# its key; MD5 also over ::1, AES128 also with an extension field in its
+# requests) chronyd takes Quor as its source and calls it
+# authenticated, so both read the same keys from the file; with a key of the same number but
 # another secret it never does (Quor answers with crypto-NAKs). Then Quor
 # in network mode as a client of chronyd, across a veth pair: with the key
 # its request is answered and measured; with a wrong key nothing is taken.
@@ -20,6 +22,7 @@ cat >"$keys" <<'KEYS'
 1 MD5 quor-and-chrony-1
 2 SHA256 HEX:00112233445566778899aabbccddeeff00112233
 3 AES128 HEX:2b7e151628aed2a6abf7158809cf4f3c
+4 SHA1 quor#and#chrony#4
 KEYS
 chmod 600 "$keys"
 wrong=$SANDBOX/wrong.keys
@@ -27,7 +30,7 @@ printf '1 MD5 quor-and-chrony-X\n' >"$wrong"
 chmod 600 "$wrong"
 
 quor_on_gpssim "KeyFile=$keys"
-quor_wait_log "から鍵を 3 個読みました" 5 || fail "Quor did not read the key file"
+quor_wait_log "から鍵を 4 個読みました" 5 || fail "Quor did not read the key file"
 
 # chronyd NAME KEYFILE KEYID [ADDRESS REFID]: a client of Quor at 127.0.0.1
 # (or ADDRESS, whose reference id is REFID) with that key; leaves its
@@ -48,13 +51,20 @@ chrony_client() {
   wait "$pid" 2>/dev/null
 }
 
-for id in 1 2 3; do
+for id in 1 2 3 4; do
   chrony_client "chrony-key$id" "$keys" "$id"
   echo "$tracking" | grep -qE '^Reference ID +: 7F000001' ||
     { echo "$tracking"; echo "$ntpdata"; cat "$SANDBOX/chrony-key$id/out"; fail "chronyd with key $id did not take Quor"; }
   echo "$ntpdata" | grep -qE '^Authenticated +: Yes' || { echo "$ntpdata"; fail "key $id: not authenticated"; }
   echo "key $id: taken, authenticated"
 done
+
+# With an extension field in each request (one Quor does not know, stepped
+# over), the code after it covering it too.
+chrony_client chrony-key3-extfield "$keys" "3 extfield F323"
+echo "$tracking" | grep -qE '^Reference ID +: 7F000001' && echo "$ntpdata" | grep -qE '^Authenticated +: Yes' ||
+  { echo "$tracking"; echo "$ntpdata"; cat "$SANDBOX/chrony-key3-extfield/out"; fail "key 3 with an extension field: not authenticated"; }
+echo "key 3 with an extension field: taken, authenticated"
 
 # The same over IPv6: chronyd names an IPv6 source by the MD5 of its address.
 chrony_client chrony-key1-v6 "$keys" 1 ::1 CF404DC8

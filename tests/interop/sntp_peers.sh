@@ -12,7 +12,8 @@ quor_own_netns sntp chronyd -- "$@"
 quor_sandbox
 
 # An offline Quor, then one told to serve its local clock: clients refuse the
-# first (no time source, LI 3, stratum 0) and take the second (stratum 10).
+# first (no time source, LI 3, stratum 0) and take the second (stratum 10),
+# chronyd also with an extension field in its requests.
 start_offline() {
   printf '[General]\nIsLogOut=1\nServeLocalClock=%s\n' "$1" >"$XDG_CONFIG_HOME/Quor.conf"
   quor_start
@@ -27,9 +28,11 @@ stop_quor() {
   wait "$QUOR_PID" 2>/dev/null
   rm -f "$QDIR"/cwd/Quor*.log
 }
+# chronyd -Q: measures the offset without setting anything; further words
+# are options of its server line.
 chrony_measures() {
   local conf="$SANDBOX/chrony.conf" out
-  printf 'server 127.0.0.1 iburst\n' >"$conf"
+  printf 'server 127.0.0.1 iburst %s\n' "$*" >"$conf"
   out=$(timeout 25 capsh --drop=cap_sys_time -- -c "chronyd -Q -n -u root -f '$conf' -t 8 -L 0 2>&1")
   echo "$out"
   echo "$out" | grep -qE 'System clock wrong by'
@@ -52,6 +55,8 @@ echo "$out" | grep -qE ' s10 ' || fail "sntp did not take the local clock"
 offset=$(echo "$out" | grep -oE '[+-][0-9]+\.[0-9]+ \+/-' | head -1 | cut -d' ' -f1)
 [ -n "$offset" ] || fail "sntp printed no offset"
 awk -v o="$offset" 'BEGIN { exit !(o < 0.01 && o > -0.01) }' || fail "offset $offset too large"
-# chronyd -Q measures without setting anything.
+# chronyd -Q measures without setting anything, also when its requests
+# carry an extension field Quor does not know (RFC 7822: ignored).
 chrony_measures || fail "chronyd -Q measured no offset from the local clock"
+chrony_measures extfield F323 || fail "a request with an extension field was not answered"
 echo "sntp peers: ok"

@@ -17,6 +17,7 @@ GeneratorOptions GeneratorFor(const SimOptions& o, bool fix) {
   g.model = o.model;
   g.fix = fix;
   g.burstSpread = o.burstSpread;
+  if (o.leapSecond) g.leapSecond = *o.leapSecond - kNtpToUnix;
   return g;
 }
 }  // namespace
@@ -63,17 +64,32 @@ void SimWorld::HandOver(double captured, std::function<void()> fn) {
   if (options.handOverJitter > 0) {
     latency += std::uniform_real_distribution<double>(0, options.handOverJitter)(rng_);
   }
-  // The main loop takes posted events in the order they were posted.
+  // The main loop takes posted events in the order they were posted; what
+  // falls due while the PC sleeps waits until it wakes.
   const double when = std::max(captured + latency, lastDelivery_);
   lastDelivery_ = when;
-  Schedule(when, std::move(fn));
+  auto deliver = std::make_shared<std::function<void()>>(std::move(fn));
+  Schedule(when, [this, deliver] {
+    if (fake.time.Asleep()) {
+      lastDelivery_ = std::max(lastDelivery_, asleepUntil_);
+      Schedule(asleepUntil_, [deliver] { (*deliver)(); });
+      return;
+    }
+    (*deliver)();
+  });
 }
 
 void SimWorld::ScheduleTick(double when) {
   Schedule(when, [this, when] {
-    TickProc(app);
+    if (!fake.time.Asleep()) TickProc(app);
     ScheduleTick(when + 0.1);
   });
+}
+
+void SimWorld::Suspend(double seconds, double rtcError) {
+  asleepUntil_ = Now() + seconds;
+  fake.time.Sleep(Now(), asleepUntil_);
+  Schedule(asleepUntil_, [this, rtcError] { fake.time.SetPcOffset(PcError() + rtcError); });
 }
 
 void SimWorld::ScheduleSecond(int64_t second) {
@@ -81,6 +97,14 @@ void SimWorld::ScheduleSecond(int64_t second) {
   Schedule(t, [this, second, t] {
     ScheduleSecond(second + 1);
     if (silentSecond && silentSecond(second)) return;
+    // Asleep, the PC hears nothing (the pulse's level still changes).
+    if (fake.time.Asleep()) {
+      if (options.pps && !(noPulse && noPulse(second))) {
+        DsrChange();
+        Schedule(t + options.pulseWidth, [this] { DsrChange(); });
+      }
+      return;
+    }
     if (options.pps && !(noPulse && noPulse(second))) {
       DsrChange();
       Schedule(t + options.pulseWidth, [this] { DsrChange(); });
@@ -90,8 +114,9 @@ void SimWorld::ScheduleSecond(int64_t second) {
       Schedule(t + 0.3 + options.pulseWidth, [this] { DsrChange(); });
     }
     const ReceiverGenerator& generator = noFix && noFix(second) ? noFixGenerator_ : generator_;
+    const double held = burstHeld ? burstHeld(second) : 0;
     for (const Burst& burst : generator.BurstsAfterEdge(second - kNtpToUnix)) {
-      ScheduleBurst(t, burst);
+      ScheduleBurst(t + held, burst);
     }
   });
 }
@@ -104,6 +129,7 @@ void SimWorld::ScheduleBurst(double edge, const Burst& burst) {
   for (const PacedPiece& piece : PaceBurst(burst, options.baud)) {
     const double captured = edge + piece.offset + options.readWakeLatency;
     Schedule(captured, [this, shared, piece, captured] {
+      if (fake.time.Asleep()) return;
       CounterCapture arrival;
       arrival.counter =
           options.counterFrequency == 0 ? fake.counter.TickCountMs() : fake.counter.ReadCounter();
@@ -122,8 +148,10 @@ void SimWorld::ScheduleBurst(double edge, const Burst& burst) {
 void SimWorld::DsrChange() {
   dsrAsserted_ = !dsrAsserted_;
   ++dsrCount_;
-  // No worker runs while the port is closed; its count starts at the open.
-  if (!fake.serial.sink) dsrCountRead_ = dsrCount_;
+  // No worker runs while the port is closed or the PC sleeps; its count
+  // starts anew.
+  if (!fake.serial.sink || fake.time.Asleep()) dsrCountRead_ = dsrCount_;
+  if (fake.time.Asleep()) return;
   if (!fake.serial.sink || !edgeWorkerWaits_) return;
   edgeWorkerWaits_ = false;
   double at = Now() + options.edgeWakeLatency;
@@ -131,6 +159,10 @@ void SimWorld::DsrChange() {
     at += std::uniform_real_distribution<double>(0, options.edgeWakeJitter)(rng_);
   }
   Schedule(at, [this, at] {
+    if (fake.time.Asleep()) {
+      edgeWorkerWaits_ = true;
+      return;
+    }
     // The worker's first action: counter and PC clock together; then the
     // line's level and the driver's count.
     EdgeCapture edge;
@@ -176,7 +208,9 @@ bool SimWorld::RunUntil(const std::function<bool()>& pred, double maxSeconds) {
   for (;;) {
     TakeWrites();
     // Timers on the main loop fire in their turn among the other events.
-    const std::optional<double> timer = fake.timers.NextDue();
+    std::optional<double> timer = fake.timers.NextDue();
+    // The main loop's timers wait while the PC sleeps.
+    if (timer && *timer >= Now() && *timer < asleepUntil_) timer = asleepUntil_;
     const bool eventNext = !events_.empty() && (!timer || events_.begin()->first < *timer);
     const double when = eventNext ? events_.begin()->first : timer.value_or(end + 1);
     if (when > end) break;

@@ -51,6 +51,10 @@ struct SimOptions {
   // The setting `FreqAdjust`: the frequency loop runs. Off unless a test
   // asks, so the step rules are seen alone.
   bool freqAdjust = false;
+  // Text receivers: the pulse at this true second (NTP seconds, counted on
+  // through the leap) is the inserted leap second 23:59:60; the true UTC
+  // after it is a second less than the count.
+  std::optional<int64_t> leapSecond;
   unsigned seed = 1;
 };
 
@@ -84,6 +88,12 @@ class SimWorld {
   double PcError() const { return fake.time.Pc() - fake.time.Now(); }
   // Log window lines containing text.
   int CountLog(const std::string& text) const;
+  // The PC sleeps (a suspend) for `seconds` from now: nothing on it runs,
+  // its counter and tick count stop, the receiver's pulses and bytes are
+  // lost; the PC clock and the boot clock run on. On waking the PC clock is
+  // `rtcError` further off (read back from a coarse clock) and what was
+  // posted before the sleep is delivered.
+  void Suspend(double seconds, double rtcError = 0);
 
   // Called after each event the core handled (for measurements).
   std::function<void()> afterEvent;
@@ -94,6 +104,9 @@ class SimWorld {
   // When set, true seconds in which the receiver has no fix (its sentences
   // say so; the pulse still comes, as it does from a free-running receiver).
   std::function<bool(int64_t trueSecond)> noFix;
+  // When set, how long (s) the bursts after a true second are held back
+  // beyond their usual time (a busy line, a stalled receiver).
+  std::function<double(int64_t trueSecond)> burstHeld;
   // When set, true seconds with a false pulse 300 ms after the true one.
   std::function<bool(int64_t trueSecond)> falsePulse;
   // Time of each clock setting, with the PC error right after it.
@@ -130,4 +143,5 @@ class SimWorld {
   uint32_t dsrCount_ = 0;
   uint32_t dsrCountRead_ = 0;
   bool edgeWorkerWaits_ = true;
+  double asleepUntil_ = 0;
 };

@@ -24,6 +24,7 @@ struct TimeKeeperWorld {
   StatusText status;  // the status bar, as the time keeping and the discipline show it
   ClockDiscipline discipline{{settings, fake.clock, counterScale, log, fake.boxes, status}};
   BurstDelay burstDelay;
+  LeapSecondSchedule leaps{fake.leapSeconds, log};
   std::unique_ptr<TimeKeeper> keeper;
 
   // A new connection's time keeping, with the settings as they are now.
@@ -34,7 +35,7 @@ struct TimeKeeperWorld {
     keeper = std::make_unique<TimeKeeper>(
         TimeKeeperDeps{settings, settings.dSSS, clockSetPending, view, status, cfg, testDialog, log,
                        fake.beeper, fake.clock, discipline, counterScale, edgeReference,
-                       burstDelay});
+                       burstDelay, leaps});
     return *keeper;
   }
   TimeKeeper& tk() { return *keeper; }

@@ -38,6 +38,13 @@ struct Discipline : ::testing::Test {
     m.usable = true;
     return m;
   }
+  // The measurement at `second`, after a fresh start and two seconds before
+  // it that agree: what a mark needs to act.
+  ClockMeasurement Steady(int second, int64_t errorMs, double uncertainty = 0.0001) {
+    discipline.ForgetClockCheck();
+    for (int lead : {58, 59}) discipline.Measure(At(lead, errorMs, uncertainty));
+    return At(second, errorMs, uncertainty);
+  }
 };
 
 // The error is measured from where a step puts the clock: the reference plus
@@ -59,7 +66,7 @@ TEST_F(Discipline, ActsAtTheMarksOnTheDeviationFromTheTarget) {
   };
   for (const auto& c : cases) {
     Use(9, c.syncParm, true);
-    const ClockMeasurement m = At(c.second, c.errorMs);
+    const ClockMeasurement m = Steady(c.second, c.errorMs);
     EXPECT_EQ(discipline.Measure(m), c.outcome)
         << "SyncParm " << c.syncParm << ", error " << c.errorMs << " ms at :" << c.second;
     if (c.outcome == Outcome::kStepped) {
@@ -67,7 +74,7 @@ TEST_F(Discipline, ActsAtTheMarksOnTheDeviationFromTheTarget) {
     }
   }
   Use(9, 0, false);
-  EXPECT_EQ(discipline.Measure(At(10, 5000)), Outcome::kNone);
+  EXPECT_EQ(discipline.Measure(Steady(10, 5000)), Outcome::kNone);
   ClockMeasurement unusable = At(10, 5000);
   unusable.usable = false;
   Use(9, 0, true);
@@ -83,7 +90,7 @@ TEST_F(Discipline, StepsOnlyForErrorsTheMeasurementCanTellApart) {
       {0.100, 290, Outcome::kNone},   {0.100, -301, Outcome::kStepped},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(discipline.Measure(At(10, c.errorMs, c.uncertainty)), c.outcome)
+    EXPECT_EQ(discipline.Measure(Steady(10, c.errorMs, c.uncertainty)), c.outcome)
         << c.uncertainty << " s, " << c.errorMs << " ms";
   }
 }
@@ -102,7 +109,7 @@ TEST_F(Discipline, ARefusedSettingIsToldOnceAMinuteAndLeavesTheStateSteady) {
   EXPECT_EQ(log.Count("時刻校正に失敗"), 3);
 
   // Within the allowance it is on, and a refused step does not take it off.
-  discipline.Measure(At(5, 20));
+  discipline.Measure(Steady(5, 20));
   EXPECT_TRUE(discipline.ClockOnReference());
   discipline.Measure(At(10, 45));
   EXPECT_TRUE(discipline.ClockOnReference());
@@ -114,7 +121,7 @@ TEST_F(Discipline, ASuccessfulStepPutsTheClockOnItsSourceAndTellsTheListeners) {
   std::vector<ClockStep> told;
   discipline.AddStepListener([&told](const ClockStep& s) { told.push_back(s); });
   fake.time.SetPcOffset(-0.25);
-  const ClockMeasurement m = At(20, -250);
+  const ClockMeasurement m = Steady(20, -250);
   EXPECT_EQ(discipline.Measure(m), Outcome::kStepped);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_DOUBLE_EQ(told[0].target, m.reference);
@@ -146,10 +153,12 @@ TEST_F(Discipline, TellsEachUsableMeasurementWithItsErrorAndWhetherItStepped) {
   EXPECT_EQ(told[0].source, ClockSource::kPps);
   EXPECT_FALSE(told[0].stepped);
 
-  discipline.Measure(At(20, -250));
-  ASSERT_EQ(told.size(), 2u);
-  EXPECT_NEAR(told[1].error, -0.3505, 1e-6);
-  EXPECT_TRUE(told[1].stepped);
+  discipline.Measure(Steady(20, -250));
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_NEAR(told[3].error, -0.3505, 1e-6);
+  EXPECT_FALSE(told[2].stepped);
+  EXPECT_TRUE(told[3].stepped);
+  told.erase(told.begin() + 1, told.begin() + 3);
 
   // A server's time: taken or refused by the clock; one an hour off is not taken.
   const double pc = fake.time.Pc();
@@ -230,14 +239,61 @@ TEST_F(Discipline, ARefusedManualSettingIsToldEveryTime) {
   EXPECT_EQ(log.Count("12:04:05  時刻校正に失敗"), 2);
 }
 
-TEST_F(Discipline, AfterALeapSecondTheNextUsableMeasurementStepsAtOnce) {
+// After a leap second the clock is stepped as soon as the seconds after it
+// agree, without waiting for a mark; those before it do not count.
+TEST_F(Discipline, AfterALeapSecondTheAgreeingMeasurementsStepAtOnce) {
   EXPECT_EQ(discipline.Measure(At(3, 1000)), Outcome::kNone);
+  EXPECT_EQ(discipline.Measure(At(4, 1000)), Outcome::kNone);
   discipline.NoteLeapSecond();
   ClockMeasurement leap = At(0, 1000);
   leap.usable = false;
   EXPECT_EQ(discipline.Measure(leap), Outcome::kNone);
-  EXPECT_EQ(discipline.Measure(At(1, 1000)), Outcome::kStepped);
+  EXPECT_EQ(discipline.Measure(At(1, 1000)), Outcome::kNone);
   EXPECT_EQ(discipline.Measure(At(2, 1000)), Outcome::kNone);
+  EXPECT_EQ(discipline.Measure(At(3, 1000)), Outcome::kStepped);
+  EXPECT_EQ(discipline.Measure(At(4, 1000)), Outcome::kNone);
+}
+
+// A mark acts only when three of the recent seconds agree and the mark's own
+// is one of them: one late burst neither steps the clock nor is told, a
+// clock really off is stepped, and a clock knocked off between the marks is
+// no longer on its source at once.
+TEST_F(Discipline, AMarkActsOnlyOnSecondsThatAgree) {
+  // `moved`: how far the step moved the clock.
+  const struct { std::vector<int64_t> before; int64_t atMark; Outcome outcome; double moved; } cases[] = {
+      {{0, 0, 0, 0}, -110, Outcome::kNone, 0},        // one burst held back
+      {{0, 0, 0, -110}, 0, Outcome::kNone, 0},        // ... just before the mark
+      {{0, 0, 1500, 0}, 1500, Outcome::kNone, 0},     // two wild seconds of five
+      {{}, 500, Outcome::kNone, 0},                   // one second alone
+      {{500, 40}, 500, Outcome::kNone, 0},            // three, but not agreeing
+      {{500, 500, 500}, 1500, Outcome::kNone, 0},     // the mark's own is the odd one
+      {{1500, 500, 501}, 502, Outcome::kStepped, 0.5025},
+      {{0, 500, 500, 510}, 505, Outcome::kStepped, 0.5055},
+  };
+  for (const auto& c : cases) {
+    discipline.ForgetClockCheck();
+    int second = 55;
+    for (int64_t e : c.before) {
+      discipline.Measure(At(second++, e));
+      fake.time.Advance(1);
+    }
+    const ClockMeasurement m = At(10, c.atMark);
+    fake.time.SetPcOffset(m.pc - m.reference);
+    EXPECT_EQ(discipline.Measure(m), c.outcome) << c.atMark;
+    if (c.outcome == Outcome::kStepped) {
+      EXPECT_NEAR(m.pc - m.reference - (fake.time.Pc() - fake.time.Now()), c.moved, 1e-6) << c.atMark;
+    }
+  }
+  EXPECT_EQ(log.Count("時刻校正に失敗"), 0);
+
+  discipline.ForgetClockCheck();
+  for (int s = 1; s <= 3; ++s) {
+    discipline.Measure(At(s, 2));
+    fake.time.Advance(1);
+  }
+  EXPECT_TRUE(discipline.ClockOnReference());
+  discipline.Measure(At(4, 400));
+  EXPECT_FALSE(discipline.ClockOnReference());
 }
 
 TEST_F(Discipline, AServersTimeIsStepptedAtOnceWithTheAdjustmentUnderAnHour) {

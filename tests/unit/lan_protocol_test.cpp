@@ -123,49 +123,58 @@ TEST(PositionAnswer, BrokenCharacterKeepsEveryFieldInPlace) {
   }
 }
 
-// Every own-protocol answer is limited per source prefix (/24): a small
-// burst, then a few a second. Other prefixes are answered meanwhile.
-TEST(LanProtocolServerTest, AnswersAreLimitedPerSourcePrefix) {
+// Every own-protocol answer is limited per source address: a small burst,
+// then a few a second. Its neighbours and other prefixes are answered
+// meanwhile.
+TEST(LanProtocolServerTest, AnswersAreLimitedPerSourceAddress) {
   FakePlatform fake;
   AccessRules access;
   LanProtocolServer server(fake.udp, fake.codec, fake.clock, access);
   for (int i = 0; i < 10; ++i) server.OnPositionRequest(i % 2 ? "10.0.0.99" : "10.0.0.98", kFix);
-  EXPECT_EQ(fake.udp.sent.size(), 4u);
+  EXPECT_EQ(fake.udp.sent.size(), 8u);
   server.OnConnectRequest("10.0.0.7");
-  EXPECT_EQ(fake.udp.sent.size(), 4u);
+  EXPECT_EQ(fake.udp.sent.size(), 9u);
   server.OnConnectRequest("10.0.1.7");
-  ASSERT_EQ(fake.udp.sent.size(), 5u);
+  ASSERT_EQ(fake.udp.sent.size(), 10u);
   EXPECT_EQ(fake.udp.sent.back().bytes, (std::vector<uint8_t>{'Q', 'u', 'o', 'r', ' ', 'O', 'k'}));
   EXPECT_EQ(fake.udp.sent.back().host, "10.0.1.7");
   EXPECT_EQ(fake.udp.sent.back().port, 123);
-  EXPECT_EQ(server.served, 5u);
-  EXPECT_EQ(server.rateLimited, 7u);
+  EXPECT_EQ(server.served, 10u);
+  EXPECT_EQ(server.rateLimited, 2u);
 
   // Two a second after that.
   fake.time.Advance(1.0);
   for (int i = 0; i < 10; ++i) server.OnPositionRequest("10.0.0.99", std::nullopt);
-  EXPECT_EQ(fake.udp.sent.size(), 7u);
+  EXPECT_EQ(fake.udp.sent.size(), 12u);
   EXPECT_EQ(TextOf(fake.udp.sent.back().bytes), "Quor =X");
   EXPECT_EQ(fake.udp.sent.back().bytes.size(), 128u);
 }
 
-// The table of prefixes stays bounded, and a new prefix takes the place of
-// the one heard from least recently: a full table never shuts a new
-// client out, while a prefix that keeps asking stays limited.
-TEST(LanProtocolServerTest, PrefixTableIsBoundedAndNeverShutsANewClientOut) {
-  AnswerRateLimit limit({2, 4, 2});
+// The tables of addresses and prefixes stay bounded, and a new entry takes
+// the place of the one heard from least recently: a full table never shuts
+// a new client out, while an address or prefix that keeps asking stays
+// limited. Each empty bucket sends one kiss a second.
+TEST(LanProtocolServerTest, LimitTablesAreBoundedAndNeverShutANewClientOut) {
+  AnswerRateLimit limit({2, 4, 1, 6, 2});
   const auto a = [](const char* t) { return *ParseIpAddress(t); };
   using V = AnswerRateLimit::Verdict;
   for (int i = 0; i < 4; ++i) EXPECT_EQ(limit.Allow(a("10.0.1.1"), 0), V::kAnswer);
-  EXPECT_EQ(limit.Allow(a("10.0.1.2"), 0), V::kKiss);  // same /24, now empty
-  EXPECT_EQ(limit.Allow(a("10.0.1.3"), 0.2), V::kDrop);  // one kiss a second
+  EXPECT_EQ(limit.Allow(a("10.0.1.1"), 0), V::kKiss);    // its own bucket is empty
+  EXPECT_EQ(limit.Allow(a("10.0.1.1"), 0.2), V::kDrop);  // one kiss a second
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(limit.Allow(a("10.0.1.2"), 0.2), V::kAnswer);
+  EXPECT_EQ(limit.Allow(a("10.0.1.3"), 0.2), V::kKiss);  // the /24 has drawn its 6
+  EXPECT_EQ(limit.Allow(a("10.0.1.4"), 0.3), V::kDrop);
   EXPECT_EQ(limit.Allow(a("10.0.2.1"), 0.5), V::kAnswer);
   EXPECT_EQ(limit.Allow(a("10.0.3.1"), 0.5), V::kAnswer);  // evicts 10.0.1.x
+  EXPECT_EQ(limit.Addresses(), 2u);
   EXPECT_EQ(limit.Prefixes(), 2u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(limit.Allow(a("10.0.1.1"), 0.5), V::kAnswer);  // heard anew
   EXPECT_EQ(limit.Allow(a("2001:db8:0:ff::1"), 0.5), V::kAnswer);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(limit.Allow(a("2001:db8:0:1::2"), 0.5), V::kAnswer);  // same /56
-  EXPECT_EQ(limit.Allow(a("2001:db8:0:2::2"), 0.5), V::kKiss);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(limit.Allow(a("2001:db8:0:1::2"), 0.5), V::kAnswer);  // same /56
+  EXPECT_EQ(limit.Allow(a("2001:db8:0:2::2"), 0.5), V::kAnswer);
+  EXPECT_EQ(limit.Allow(a("2001:db8:0:3::2"), 0.5), V::kKiss);  // the /56 has drawn its 6
   EXPECT_EQ(limit.Allow(a("2001:db8:0:100::2"), 0.5), V::kAnswer);  // another /56
+  EXPECT_EQ(limit.Addresses(), 2u);
   EXPECT_EQ(limit.Prefixes(), 2u);
 }
 
@@ -237,6 +246,7 @@ TEST(AccessRulesTest, LanAccessAndNtpAllow) {
       {0, "192.168.0.0/16, 2001:db8::/32", "2001:db8:ffff::1", false, true},
       {0, "192.168.0.0/16,2001:db8::/32", "2001:db9::1", false, false},
       {0, "10.0.0.1", "10.0.0.1", true, true},
+      {0, "::ffff:10.0.0.1%eth0", "10.0.0.1", true, true},  // an IPv4 sender, whatever the zone
       {0, "10.0.0.1", "10.0.0.2", true, false},
       {0, "0.0.0.0/0", "8.8.8.8", false, true},
       {0, "bad/99", "10.0.0.1", true, false},  // set, but nothing valid: no one

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -44,7 +46,10 @@ struct NetworkMode : ::testing::Test {
   }
   // The server's answer to the last request, 10 ms there and 10 ms back.
   void Answer(double serverOffset = 0) {
-    const auto request = fake.udp.sent.back().bytes;
+    auto asked = fake.udp.sent.rbegin();
+    while (asked != fake.udp.sent.rend() && asked->host != app.settings.ServerIpAddr) ++asked;
+    ASSERT_NE(asked, fake.udp.sent.rend());
+    const auto request = asked->bytes;
     std::vector<uint8_t> reply(48, 0);
     reply[0] = 0x24;
     reply[1] = 1;
@@ -53,7 +58,19 @@ struct NetworkMode : ::testing::Test {
     NtpTimestampEncode(fake.time.Now() + serverOffset, reply.data() + 32);
     NtpTimestampEncode(fake.time.Now() + serverOffset, reply.data() + 40);
     fake.time.Advance(0.010);
-    fake.udp.Deliver(reply, fake.udp.sent.back().host, 123);
+    fake.udp.Deliver(reply, asked->host, 123);
+  }
+  // What this program answers a LAN client now: stratum and leap indicator.
+  std::pair<int, int> Served() {
+    std::vector<uint8_t> request(48, 0);
+    request[0] = 0x23;
+    fake.udp.Deliver(request, "192.168.1.50", 123);
+    const std::vector<uint8_t>& reply = fake.udp.sent.back().bytes;
+    return {reply[1], reply[0] >> 6};
+  }
+  size_t RequestsToServer() const {
+    return static_cast<size_t>(std::count_if(fake.udp.sent.begin(), fake.udp.sent.end(),
+                                             [&](const auto& s) { return s.host == app.settings.ServerIpAddr; }));
   }
 };
 
@@ -104,6 +121,76 @@ TEST_F(NetworkMode, KeepsTheClockOnTheServer) {
   EXPECT_TRUE(app.Controls().ButtonSyncPCEnabled);
   Ticks(1);
   EXPECT_EQ(app.view.EditJst, "12:10:01");  // shown again, 1.5 s on
+}
+
+// After a suspend (the PC clock read back from a clock 0.5 s off) or another
+// program setting the clock, the server's time is no longer passed on (at
+// stratum 2 before), not even to the first request after it, and the
+// server is asked at once; its answer puts the clock and the claim back.
+TEST_F(NetworkMode, AfterATimeJumpTheServersTimeIsNotPassedOnUntilAskedAgain) {
+  for (const bool suspend : {true, false}) {
+    SCOPED_TRACE(suspend ? "suspend" : "set by another program");
+    ButtonConnectClick(app);
+    ButtonSyncPCClick(app);
+    Answer();
+    Ticks(10);
+    ASSERT_EQ(Served(), std::make_pair(2, 0));
+    const size_t asked = RequestsToServer();
+    const double now = fake.time.Now();
+    if (suspend) {
+      fake.time.Sleep(now, now + 120);
+      fake.time.AdvanceTo(now + 120);
+    }
+    fake.time.SetPcOffset(fake.time.Pc() - fake.time.Now() + 0.5);
+    EXPECT_EQ(Served(), std::make_pair(0, 3));
+    EXPECT_EQ(RequestsToServer(), asked + 1);
+    Answer();
+    EXPECT_NEAR(fake.time.Pc(), fake.time.Now(), 1e-3);
+    EXPECT_EQ(Served(), std::make_pair(2, 0));
+    ButtonConnectClick(app);
+  }
+}
+
+// What the server claims is served one stratum down. A server at stratum
+// 15 would leave this program 16, unsynchronised: it is refused, the clock
+// is not set from it, and what is served says there is no source.
+TEST_F(NetworkMode, AServerAtStratum15IsNoSourceToServe) {
+  const struct {
+    uint8_t stratum;
+    int servedLeap, servedStratum;
+    const char* shown;
+  } cases[] = {{2, 0, 3, "同期しました"}, {14, 0, 15, "同期しました"}, {15, 3, 0, "応答メッセージ無効(Stratum=15)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stratum);
+    FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 3, 0)};
+    App app{fake.platform};
+    FormCreate(app);
+    FormShow(app);
+    app.settings.Port = kNetworkPort;
+    app.settings.ServerIpAddr = "192.168.1.5";
+    fake.time.SetPcOffset(-1.5);
+    ButtonConnectClick(app);
+    ButtonSyncPCClick(app);
+    const auto request = fake.udp.sent.back().bytes;
+    std::vector<uint8_t> reply(48, 0);
+    reply[0] = 0x24;
+    reply[1] = c.stratum;
+    std::memcpy(reply.data() + 24, request.data() + 40, 8);
+    fake.time.Advance(0.010);
+    NtpTimestampEncode(fake.time.Now(), reply.data() + 32);
+    NtpTimestampEncode(fake.time.Now(), reply.data() + 40);
+    fake.time.Advance(0.010);
+    fake.udp.Deliver(reply, "192.168.1.5", 123);
+    EXPECT_NE(app.view.StatusBar.find(c.shown), std::string::npos) << app.view.StatusBar;
+
+    std::vector<uint8_t> asked(48, 0);
+    asked[0] = 0x23;
+    fake.udp.Deliver(asked, "10.0.0.9", 40000);
+    ASSERT_EQ(fake.udp.sent.back().host, "10.0.0.9");
+    const std::vector<uint8_t>& served = fake.udp.sent.back().bytes;
+    EXPECT_EQ(served[0] >> 6, c.servedLeap);
+    EXPECT_EQ(served[1], c.servedStratum);
+  }
 }
 
 // The own LAN protocol opens with a handshake; only the server's "Quor Ok",

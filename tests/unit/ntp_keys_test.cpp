@@ -22,13 +22,29 @@ TEST(KeyFile, LinesAreTakenOrToldApart) {
     std::string secret;
   } cases[] = {
       {"1 MD5 sesame-open", true, 1, NtpKeyType::kMd5, "sesame-open"},
-      {"2 sha1 ASCII:sesame-open", true, 2, NtpKeyType::kSha1, "sesame-open"},
+      {"2 SHA1 ASCII:sesame-open", true, 2, NtpKeyType::kSha1, "sesame-open"},
       {"  3\tSHA256  HEX:000102030405060708090a0B0c0D0e0F  ", true, 3, NtpKeyType::kSha256,
        std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16)},
       {"4 AES128 HEX:2b7e151628aed2a6abf7158809cf4f3c", true, 4, NtpKeyType::kAes128Cmac,
        "\x2b\x7e\x15\x16\x28\xae\xd2\xa6\xab\xf7\x15\x88\x09\xcf\x4f\x3c"},
       {"5 sesame-open", true, 5, NtpKeyType::kMd5, "sesame-open"},  // MD5 when no type
-      {"4294967295 MD5 sesame-open # trailing comment", true, 4294967295u, NtpKeyType::kMd5, "sesame-open"},
+      {"4294967295 MD5 sesame-open", true, 4294967295u, NtpKeyType::kMd5, "sesame-open"},
+      // As chronyd reads them: "#" is part of a key wherever the key has it,
+      // the prefixes and the type count only in capitals, white space is C's.
+      {"20 MD5 sesame#open", true, 20, NtpKeyType::kMd5, "sesame#open"},
+      {"21 MD5 sesame-open#", true, 21, NtpKeyType::kMd5, "sesame-open#"},
+      {"22 #sesame-open", true, 22, NtpKeyType::kMd5, "#sesame-open"},
+      {"23 MD5 ASCII:#sesame-open", true, 23, NtpKeyType::kMd5, "#sesame-open"},
+      {"24 MD5 ascii:sesame-open", true, 24, NtpKeyType::kMd5, "ascii:sesame-open"},
+      {"25 MD5 hex:73657361", true, 25, NtpKeyType::kMd5, "hex:73657361"},
+      {"26\tMD5\tsesame-open\v\f\r", true, 26, NtpKeyType::kMd5, "sesame-open"},
+      {"27 MD5 s\xc3\xa9same-open", true, 27, NtpKeyType::kMd5, "s\xc3\xa9same-open"},
+      {"28 MD5 sesame-open # trailing comment", false, 0, {}, ""},  // four words
+      {"29 md5 sesame-open", false, 0, {}, ""},
+      {"30#x MD5 sesame-open", false, 0, {}, ""},
+      {"31 MD5 HEX:7365#73616d65", false, 0, {}, ""},
+      {std::string("32 MD5 sesame\0open", 18), false, 0, {}, ""},
+      {"33 MD5 sesame-open" + std::string(2048, ' '), false, 0, {}, ""},
       {"6 SHA512 sesame-open", false, 0, {}, ""},           // a type not supported
       {"7 RMD160 HEX:00112233445566778899", false, 0, {}, ""},
       {"8 MD5 short", false, 0, {}, ""},                    // under 80 bits
@@ -62,8 +78,10 @@ TEST(KeyFile, LinesAreTakenOrToldApart) {
   }
 }
 
-// A whole file: comments and blank lines skipped, a bad line leaves the
-// others, a repeated id keeps the first and names the line of the second.
+// A whole file: comment lines (after any blanks, "#", "!", ";" or "%") and
+// blank lines skipped, a bad line leaves the others, and an id given twice
+// is not used at all (another program may take either line), the later
+// line named.
 TEST(KeyFile, AFileKeepsItsGoodLines) {
   const KeyFileParse parse = ParseKeyFile(
       "# chrony keys\r\n"
@@ -72,14 +90,19 @@ TEST(KeyFile, AFileKeepsItsGoodLines) {
       "   # indented comment\n"
       "2 BOGUS second-secret\n"
       "1 SHA1 again-secret\n"
-      "3 SHA256 HEX:00112233445566778899");
-  EXPECT_EQ(parse.keys.Size(), 2u);
-  ASSERT_NE(parse.keys.Find(1), nullptr);
-  EXPECT_EQ(parse.keys.Find(1)->type, NtpKeyType::kMd5);
+      "\t#4 MD5 commented-out\n"
+      "! 5 MD5 commented-out\n"
+      "; 6 MD5 commented-out\n"
+      "% 7 MD5 commented-out\n"
+      "3 SHA256 HEX:00112233445566778899\n"
+      "1 MD5 third-secret");
+  EXPECT_EQ(parse.keys.Size(), 1u);
+  EXPECT_EQ(parse.keys.Find(1), nullptr);
   EXPECT_NE(parse.keys.Find(3), nullptr);
-  ASSERT_EQ(parse.problems.size(), 2u);
+  ASSERT_EQ(parse.problems.size(), 3u);
   EXPECT_EQ(parse.problems[0].line, 5);
   EXPECT_EQ(parse.problems[1].line, 6);
+  EXPECT_EQ(parse.problems[2].line, 12);
 }
 
 // The file's mode: only its owner may open it.

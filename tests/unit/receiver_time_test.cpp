@@ -148,6 +148,8 @@ TEST_F(ReceiverTime, ALeapSecondIsShownAndFollowedByOneCorrectStep) {
   EXPECT_EQ(fake.clock.setCount, 0);
   Second(Gga("000000") + Rmc("000000", "010726"));
   Second(Gga("000001") + Rmc("000001", "010726"));
+  EXPECT_EQ(fake.clock.setCount, 0);  // three seconds after the leap must agree
+  Second(Gga("000002") + Rmc("000002", "010726"));
   ASSERT_EQ(fake.clock.setCount, 1);
   // Set back by the leap second, to the receiver's time.
   EXPECT_NEAR(fake.time.Pc() - trueTime(), -1.0, 0.001);

@@ -146,6 +146,58 @@ TEST_F(Parsers, SecondCorrectionCarriesOnce) {
   }
 }
 
+// A second correction that moves a label across a midnight with a leap
+// second counts the leap minute: 61 seconds with one inserted, 59 with one
+// deleted, as the system's list announces it or a label of 60 shows it.
+// Without a list, the seconds it may make a second off at the end of a
+// month are marked so (not measured, not served).
+TEST_F(Parsers, ASecondCorrectionAcrossALeapSecondCountsTheLeapMinute) {
+  const double newYear = ReceiverTimeToNtpSeconds(2027, 1, 1, 0, 0, 0);
+  const std::string at = std::to_string(static_cast<int64_t>(newYear));
+  const std::string inserted = "#@\t4291747200\n3692217600\t37\n" + at + "\t38\n";
+  const std::string deleted = "#@\t4291747200\n3692217600\t37\n" + at + "\t36\n";
+  const struct {
+    const std::string* list;  // nullptr: none to be read
+    bool monthEnd;            // the midnight ends a month (else the 16th of December's)
+    int dSec, h, m, s;
+    int eh, em, es;
+    bool leapSecond;
+  } cases[] = {
+      {&inserted, true, 1, 23, 59, 58, 23, 59, 59, false}, {&inserted, true, 1, 23, 59, 59, 23, 59, 60, true},
+      {&inserted, true, 1, 23, 59, 60, 0, 0, 0, false},    {&inserted, true, 1, 0, 0, 0, 0, 0, 1, false},
+      {&inserted, true, 2, 23, 59, 58, 23, 59, 60, true},  {&inserted, true, 2, 23, 59, 59, 0, 0, 0, false},
+      {&inserted, true, 2, 23, 59, 60, 0, 0, 1, false},    {&inserted, true, -1, 0, 0, 0, 23, 59, 60, true},
+      {&inserted, true, -1, 0, 0, 1, 0, 0, 0, false},      {&deleted, true, 1, 23, 59, 57, 23, 59, 58, false},
+      {&deleted, true, 1, 23, 59, 58, 0, 0, 0, false},     {&deleted, true, -1, 0, 0, 0, 23, 59, 58, false},
+      {nullptr, true, 1, 23, 59, 57, 23, 59, 58, false},   {nullptr, true, 1, 23, 59, 58, 23, 59, 59, true},
+      {nullptr, true, 1, 23, 59, 59, 0, 0, 0, true},       {nullptr, true, 1, 23, 59, 60, 0, 0, 0, false},
+      {nullptr, true, 0, 23, 59, 60, 23, 59, 60, true},    {nullptr, true, -2, 0, 0, 1, 23, 59, 59, true},
+      {nullptr, false, 1, 23, 59, 59, 0, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.list == &inserted ? "inserted " : c.list ? "deleted " : "no list ")
+                                    << c.h << ":" << c.m << ":" << c.s << " + " << c.dSec);
+    TimeKeeperWorld w((c.monthEnd ? newYear : newYear - 15 * 86400) - 20);
+    if (c.list) {
+      w.fake.leapSeconds.text = *c.list;
+    } else {
+      w.fake.leapSeconds.text.reset();
+    }
+    w.leaps.Refresh(w.fake.time.Now());
+    w.cfg.NmeaMode = true;
+    w.settings.dSec = c.dSec;
+    PpsTimingRecord& p = w.tk().pps;
+    p.UtcHour = c.h;
+    p.Minute = c.m;
+    p.Second = c.s;
+    ApplySecondCorrection(w.tk(), c.s == 60);
+    EXPECT_EQ(p.UtcHour, c.eh);
+    EXPECT_EQ(p.Minute, c.em);
+    EXPECT_EQ(p.Second, c.es);
+    EXPECT_EQ(p.LeapSecond, c.leapSecond);
+  }
+}
+
 // Around midnight, month and year ends, in every order of the sentences of
 // a burst and with every second correction, the receiver's coming second is
 // the true one: the date goes with the time its own sentence carried.

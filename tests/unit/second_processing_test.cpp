@@ -62,12 +62,16 @@ TEST_F(Second, CorrectionLimitsWithoutPps) {
   for (const auto& c : cases) {
     settings.AutoAdjust = c.autoAdjust;
     settings.SyncParm = c.syncParm;
-    view.EditPcErr.clear();
-    fake.clock.setCount = 0;
-    // Each case a minute later: true time only goes forward.
+    // Each case a minute later: true time only goes forward; the two
+    // seconds before it agree with it, as a step needs.
     // 1.5 ms more: the PC clock is read in whole milliseconds at the arrival.
-    Receive(3, ++minute, c.second, '1', c.pcAhead + (c.pcAhead < 0 ? -0.0015 : 0.0015));
-    ProcessSecond(tk());
+    ++minute;
+    for (int s = c.second - 2; s <= c.second; ++s) {
+      view.EditPcErr.clear();
+      fake.clock.setCount = 0;
+      Receive(3, minute, s, '1', c.pcAhead + (c.pcAhead < 0 ? -0.0015 : 0.0015));
+      ProcessSecond(tk());
+    }
     EXPECT_EQ(fake.clock.setCount, c.set ? 1 : 0) << c.pcAhead << " s at :" << c.second;
     EXPECT_EQ(view.EditPcErr, c.shown) << c.pcAhead << " s at :" << c.second;
     if (c.set) {
@@ -86,14 +90,15 @@ TEST_F(Second, ARefusedCorrectionIsToldOnceAMinute) {
     Receive(3, 5 + s / 60, s % 60, '1', 0.5);
     ProcessSecond(tk());
   }
-  EXPECT_EQ(fake.clock.setCount, 6);  // :30 :40 :50 :00 :10 :20
-  EXPECT_EQ(CountLog("12:05:30  時刻校正に失敗"), 1);
+  // :40 :50 :00 :10 :20 (at :30 one second alone cannot step)
+  EXPECT_EQ(fake.clock.setCount, 5);
+  EXPECT_EQ(CountLog("12:05:40  時刻校正に失敗"), 1);
   EXPECT_EQ(CountLog("時刻校正に失敗"), 1);
-  Receive(3, 6, 30, '1', 3.0);
-  ProcessSecond(tk());
-  Receive(3, 6, 35, '1', 3.0);
-  ProcessSecond(tk());
-  EXPECT_EQ(CountLog("12:06:30  時刻校正に失敗"), 1);
+  for (int s = 30; s <= 44; ++s) {
+    Receive(3, 6, s, '1', 3.0);
+    ProcessSecond(tk());
+  }
+  EXPECT_EQ(CountLog("12:06:40  時刻校正に失敗"), 1);
   EXPECT_EQ(CountLog("時刻校正に失敗"), 2);
 }
 

@@ -25,7 +25,8 @@ TEST(ServiceClaim, FromTheStateOfTheTimeSource) {
     const char* name;
     TimeSource source;
     const ClockState* clock;
-    bool serverFresh, serveLocal, leapPending;
+    bool serverFresh, serveLocal;
+    int leapPending;
     int leap, stratum;
     const char* id;
     int precision;
@@ -33,14 +34,15 @@ TEST(ServiceClaim, FromTheStateOfTheTimeSource) {
     double reference;
   };
   const Case cases[] = {
-      {"1PPS", TimeSource::kReceiverPps, &sentences, false, false, false, 0, 1, "GPS", -18, 3e-6, 4e-5, 500.0},
-      {"1PPS, leap tonight", TimeSource::kReceiverPps, &sentences, false, false, true, 1, 1, "GPS", -18, 3e-6, 4e-5, 500.0},
-      {"sentences", TimeSource::kReceiver, &sentences, false, false, false, 0, 1, "GPS", -5, 0.075, 0.0751, 1000.0},
-      {"server", TimeSource::kPcClock, &server, true, false, false, 0, 3, "\xC0\xA8\x01\x05", -20, 0.022, 0.0221, 2000.0},
-      {"server at 15", TimeSource::kPcClock, &offServer, true, false, false, 1, 15, "\xC0\xA8\x01\x05", -20, 0.022, 0.0221, 2000.0},
-      {"server gone stale", TimeSource::kPcClock, &server, false, false, false, 3, 0, "LOCL", -20, 16, 16, 0},
-      {"no source", TimeSource::kPcClock, &sentences, false, false, false, 3, 0, "LOCL", -20, 16, 16, 0},
-      {"no source, local clock served", TimeSource::kPcClock, &sentences, false, true, false, 0, 10, "LOCL", -20, 0, 0, 7000.0},
+      {"1PPS", TimeSource::kReceiverPps, &sentences, false, false, 0, 0, 1, "GPS", -18, 3e-6, 4e-5, 500.0},
+      {"1PPS, leap tonight", TimeSource::kReceiverPps, &sentences, false, false, 1, 1, 1, "GPS", -18, 3e-6, 4e-5, 500.0},
+      {"sentences, second deleted tonight", TimeSource::kReceiver, &sentences, false, false, -1, 2, 1, "GPS", -5, 0.075, 0.0751, 1000.0},
+      {"sentences", TimeSource::kReceiver, &sentences, false, false, 0, 0, 1, "GPS", -5, 0.075, 0.0751, 1000.0},
+      {"server", TimeSource::kPcClock, &server, true, false, 0, 0, 3, "\xC0\xA8\x01\x05", -20, 0.022, 0.0221, 2000.0},
+      {"server at 15", TimeSource::kPcClock, &offServer, true, false, 0, 1, 15, "\xC0\xA8\x01\x05", -20, 0.022, 0.0221, 2000.0},
+      {"server gone stale", TimeSource::kPcClock, &server, false, false, 0, 3, 0, "LOCL", -20, 16, 16, 0},
+      {"no source", TimeSource::kPcClock, &sentences, false, false, 0, 3, 0, "LOCL", -20, 16, 16, 0},
+      {"no source, local clock served", TimeSource::kPcClock, &sentences, false, true, 0, 0, 10, "LOCL", -20, 0, 0, 7000.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

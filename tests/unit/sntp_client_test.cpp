@@ -238,7 +238,8 @@ TEST_F(SntpClientTest, RepliesThatFailACheckAreRefused) {
       {"version 7", [](NtpPacket& p) { p.Version = 7; }, "NTP応答を採用しません(バージョン 7)"},
       {"LI 3", [](NtpPacket& p) { p.LeapIndicator = 3; }, "メッセージ無効(LI=3)"},
       {"LI 1 (a leap second ahead)", [](NtpPacket& p) { p.LeapIndicator = 1; }, ""},
-      {"stratum 15", [](NtpPacket& p) { p.Stratum = 15; }, ""},
+      {"stratum 14", [](NtpPacket& p) { p.Stratum = 14; }, ""},
+      {"stratum 15", [](NtpPacket& p) { p.Stratum = 15; }, "応答メッセージ無効(Stratum=15)"},
       {"stratum 16", [](NtpPacket& p) { p.Stratum = 16; }, "応答メッセージ無効(Stratum=16)"},
       {"stratum 255", [](NtpPacket& p) { p.Stratum = 255; }, "応答メッセージ無効(Stratum=255)"},
       {"local clock",
@@ -257,6 +258,17 @@ TEST_F(SntpClientTest, RepliesThatFailACheckAreRefused) {
       {"transmit before receive",
        [](NtpPacket& p) { std::swap_ranges(p.Receive, p.Receive + 8, p.Transmit); },
        "NTP応答を採用しません(送信時刻が受信時刻より前)"},
+      {"root dispersion 16 s", [](NtpPacket& p) { p.RootDispersion[1] = 16; },
+       "NTP応答を採用しません(ルート距離 16.010 秒)"},
+      {"root delay 60 s", [](NtpPacket& p) { p.RootDelay[1] = 60; },
+       "NTP応答を採用しません(ルート距離 30.010 秒)"},
+      {"root distance just under 1.5 s",
+       [](NtpPacket& p) {
+         p.RootDelay[1] = 1;          // 1 s, half of it counted with the round trip's 0.01 s
+         p.RootDispersion[2] = 0xFA;  // 0.98 s
+         p.RootDispersion[3] = 0xE1;
+       },
+       ""},
       {"negative round trip",
        [](NtpPacket& p) {
          NtpTimestampEncode(NtpTimestampDecode(p.Receive, 0) + 1.0, p.Transmit);
@@ -291,16 +303,23 @@ TEST_F(SntpClientTest, RepliesThatFailACheckAreRefused) {
       EXPECT_EQ(w.log.lines.back(), w.status.text) << what;
     }
   }
-  // The round trip may take as long as the reply is awaited, no longer.
-  for (const double oneWay : {2.4, 2.6}) {
+  // A long round trip: taken while half of it (the root distance of a
+  // stratum-1 server) is under 1.5 s; never longer than the reply is awaited.
+  const struct {
+    double oneWay;
+    const char* shown;
+  } trips[] = {{0.7, ""},
+               {1.6, "NTP応答を採用しません(ルート距離 1.600 秒)"},
+               {2.6, "NTP応答を採用しません(往復時間 +5.200 秒)"}};
+  for (const auto& t : trips) {
     NetworkClientWorld w;
-    w.oneWay = oneWay;
+    w.oneWay = t.oneWay;
     w.Connect();
     w.session->SendSntpRequest(kSendByButton);
     w.Deliver(w.ServeLastRequest());
-    EXPECT_EQ(w.fake.clock.setCount, oneWay < 2.5 ? 1 : 0) << oneWay;
-    if (oneWay > 2.5) {
-      EXPECT_EQ(w.status.text.substr(10), "NTP応答を採用しません(往復時間 +5.200 秒)");
+    EXPECT_EQ(w.fake.clock.setCount, *t.shown == '\0' ? 1 : 0) << t.oneWay;
+    if (*t.shown != '\0') {
+      EXPECT_EQ(w.status.text.substr(10), t.shown);
     }
   }
 }
@@ -441,9 +460,11 @@ TEST_F(SntpClientTest, ReceiverModeListsTheResultInTheDialog) {
 }
 
 // With `ServerKey`, each request carries the key's code, and only a reply
-// signed with that key sets the clock: one without a code, under another
-// key, with a changed byte, an unsigned kiss or a crypto-NAK is refused and
-// holds nothing back. A key not in the file: nothing is sent.
+// signed with that key is an answer: one without a code, under another key,
+// with a changed byte, an unsigned kiss or a crypto-NAK may be a forger's
+// racing the server. It is told and dropped, holds nothing back, and the
+// signed answer that comes after it is taken; with none, the wait runs out
+// saying so. A key not in the file: nothing is sent.
 TEST_F(SntpClientTest, AKeyedClientTakesOnlySignedReplies) {
   const auto secret = [](const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); };
   NtpKeyTable keys;
@@ -456,55 +477,73 @@ TEST_F(SntpClientTest, AKeyedClientTakesOnlySignedReplies) {
     std::copy(reply.begin(), reply.begin() + NtpPacket::kSize, header.begin());
     return WithMac(header, *keys.Find(id), kMaxV4MacBytes);
   };
-  const std::function<void(NtpPacket&)> kiss = [](NtpPacket& p) {
-    p.Stratum = 0;
-    std::memcpy(p.ReferenceId, "RATE", 4);
+  const auto kiss = [](std::vector<uint8_t> r) {
+    r[0] = 0xE4;  // LI 3, version 4, mode 4
+    r[1] = 0;
+    std::memcpy(r.data() + 12, "DENY", 4);
+    return r;
   };
   const struct {
     const char* name;
-    std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> change;
-    std::function<void(NtpPacket&)> alter;
+    std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> forge;
     const char* told;
   } cases[] = {
-      {"no code", [](const std::vector<uint8_t>& r) { return r; }, nullptr, "(鍵で認証できません)"},
-      {"another key", [&](const std::vector<uint8_t>& r) { return sign(r, 8); }, nullptr, "(鍵で認証できません)"},
+      {"no code", [](const std::vector<uint8_t>& r) { return r; }, "(鍵で認証できません)"},
+      {"another key", [&](const std::vector<uint8_t>& r) { return sign(r, 8); }, "(鍵で認証できません)"},
       {"a changed byte",
        [&](const std::vector<uint8_t>& r) {
          auto b = sign(r, 7);
          b[20] ^= 1;
          return b;
        },
-       nullptr, "(鍵で認証できません)"},
-      {"an unsigned kiss", [](const std::vector<uint8_t>& r) { return r; }, kiss, "(鍵で認証できません)"},
+       "(鍵で認証できません)"},
+      {"an unsigned kiss", kiss, "(鍵で認証できません)"},
       {"a crypto-NAK",
        [](const std::vector<uint8_t>& r) {
          std::vector<uint8_t> b(r.begin(), r.begin() + NtpPacket::kSize);
          b.insert(b.end(), 4, 0);
          return b;
        },
-       nullptr, "(サーバが鍵を認めません)"},
+       "(サーバが鍵を認めません)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Ask();
-    const std::vector<uint8_t> request = LastSent().bytes;
-    ASSERT_EQ(request.size(), 72u);
-    EXPECT_TRUE(ReplyAuthentic(*keys.Find(7), request.data(), request.size()));
-    alterReply = c.alter;
-    Deliver(c.change(ServeLastRequest()));
-    EXPECT_FALSE(client.SntpReplyAwaited());
-    EXPECT_NE(status.text.find(c.told), std::string::npos) << status.text;
-    EXPECT_EQ(fake.clock.setCount, 0);
+  for (const int lanOpt : {1, 0}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", LanOpt " + std::to_string(lanOpt));
+      settings.LanOpt = lanOpt;
+      const int set = fake.clock.setCount;
+      Ask();
+      const std::vector<uint8_t> request = LastSent().bytes;
+      ASSERT_EQ(request.size(), 72u);
+      EXPECT_TRUE(ReplyAuthentic(*keys.Find(7), request.data(), request.size()));
+      fake.time.SetPcOffset(-3);
+      const std::vector<uint8_t> genuine = ServeLastRequest();
+      Deliver(c.forge(genuine));
+      EXPECT_TRUE(client.SntpReplyAwaited());
+      EXPECT_EQ(session->AnswerAwaited(), lanOpt == 0);
+      EXPECT_NE(status.text.find(c.told), std::string::npos) << status.text;
+      EXPECT_EQ(fake.clock.setCount, set);
+      EXPECT_FALSE(client.Held());
+      EXPECT_FALSE(client.Denied());
+      Deliver(sign(genuine, 7));
+      EXPECT_FALSE(client.SntpReplyAwaited());
+      EXPECT_EQ(fake.clock.setCount, set + 1);
+      EXPECT_NEAR(PcError(), 0, 2e-6);
+    }
   }
-  alterReply = nullptr;
+  // Only a forger's reply: the wait runs out, and says why.
+  settings.LanOpt = 1;
   Ask();
-  ASSERT_EQ(fake.udp.sent.size(), 6u);  // no kiss held a request back
-  Deliver(sign(ServeLastRequest(), 7));
-  EXPECT_EQ(fake.clock.setCount, 1);
+  Deliver(ServeLastRequest());
+  Ticks(51);
+  EXPECT_FALSE(client.SntpReplyAwaited());
+  EXPECT_EQ(log.lines.back().substr(10), "NTPサーバから鍵で認証できる応答がありません");
+  EXPECT_EQ(client.LastAnswer(), SntpClient::ReplyOutcome::kRejected);
+  EXPECT_FALSE(client.LastRequestUnanswered());
 
   settings.ServerKey = 9;
+  const size_t sent = fake.udp.sent.size();
   Ask();
-  EXPECT_EQ(fake.udp.sent.size(), 6u);
+  EXPECT_EQ(fake.udp.sent.size(), sent);
   EXPECT_EQ(status.text.substr(10), "鍵 9 が鍵ファイルにないため要求しません");
 }
 

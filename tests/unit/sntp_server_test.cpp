@@ -5,6 +5,7 @@
 
 #include "common/time_arithmetic.h"
 #include "net/ntp_auth.h"
+#include "net/ntp_mac.h"
 #include "support/sntp_server_world.h"
 
 namespace {
@@ -220,6 +221,67 @@ TEST_F(SntpServerTest, KeyedRequestsGetSignedRepliesOrACryptoNak) {
   EXPECT_EQ(server.Clients().Count(fake.time.Now()), 1u);
 }
 
+// Extension fields (RFC 7822) of any type are stepped over: the request is
+// answered with the header alone, or signed when a code follows them (the
+// code covers the fields too). Fields whose lengths do not add up get
+// nothing.
+TEST_F(SntpServerTest, ExtensionFieldsAreSteppedOver) {
+  const auto secret = [](const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); };
+  NtpKeyTable keys;
+  keys.Add({1, NtpKeyType::kSha1, secret("first-secret")});
+  server.UseKeys(&keys);
+  // A field of `length` bytes of type 0xF323 with a value of 0xEE.
+  const auto field = [](size_t length) {
+    std::vector<uint8_t> f(length, 0xEE);
+    f[0] = 0xF3, f[1] = 0x23, f[2] = static_cast<uint8_t>(length >> 8), f[3] = static_cast<uint8_t>(length);
+    return f;
+  };
+  const auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const auto sign = [&keys](std::vector<uint8_t> packet) {
+    const auto mac = ComputeMac(*keys.Find(1), packet.data(), packet.size());
+    packet.insert(packet.end(), {0, 0, 0, 1});
+    packet.insert(packet.end(), mac->begin(), mac->end());
+    return packet;
+  };
+  const std::vector<uint8_t> signedHeader = sign(Request());
+  const std::vector<uint8_t> headerCode(signedHeader.begin() + 48, signedHeader.end());
+  auto lying = join({Request(), field(28)});
+  lying[48 + 3] = 32;  // longer than what is left
+  const struct {
+    const char* name;
+    std::vector<uint8_t> request;
+    size_t replySize;  // 0: no answer
+  } cases[] = {
+      {"one field", join({Request(), field(28)}), 48},
+      {"the shortest field", join({Request(), field(16)}), 48},
+      {"two fields", join({Request(), field(16), field(40)}), 48},
+      {"a field and a code", sign(join({Request(), field(28)})), 72},
+      {"a field and a code over the header alone", join({Request(), field(28), headerCode}), 52},
+      {"a field longer than what is left", lying, 0},
+      {"a field of 12 bytes", join({Request(), field(28), std::vector<uint8_t>{0, 1, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0}}), 0},
+      {"a length not in words of 4", [&] { auto r = join({Request(), field(28)}); r[48 + 3] = 26; return r; }(), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.udp.sent.clear();
+    Receive(c.request, TimeSource::kReceiverPps);
+    ASSERT_EQ(fake.udp.sent.size(), c.replySize == 0 ? 0u : 1u);
+    if (c.replySize == 0) continue;
+    const std::vector<uint8_t>& reply = fake.udp.sent.back().bytes;
+    EXPECT_EQ(reply.size(), c.replySize);
+    EXPECT_LE(reply.size(), c.request.size());
+    EXPECT_EQ(LastReply().Mode, 4);
+    EXPECT_EQ(std::memcmp(LastReply().Originate, c.request.data() + 40, 8), 0);
+    if (c.replySize == 72) {
+      EXPECT_TRUE(ReplyAuthentic(*keys.Find(1), reply.data(), reply.size()));
+    }
+  }
+}
+
 // Distinct clients of the last hour: an address counts once, leaves after
 // an hour, and a full table stops growing.
 TEST(ClientTally, CountsDistinctAddressesOfTheLastHour) {
@@ -258,13 +320,14 @@ TEST_F(SntpServerTest, AllowListRefusesOtherSourcesAndCountsThem) {
   EXPECT_EQ(server.Clients().Count(fake.clock.ReadNtpSeconds() + 3601), 0u);
 }
 
-// Past its prefix's limit a client gets one RATE kiss a second that tells
-// no time, and nothing else; another prefix, and loopback, are answered.
+// Past its address's limit a client gets one RATE kiss a second that tells
+// no time, and nothing else; its neighbour, another prefix and loopback
+// are answered.
 TEST_F(SntpServerTest, OverTheLimitAClientGetsARateKissAtMostOnceASecond) {
   const auto request = Request(0x23);
   const size_t burst = static_cast<size_t>(SntpServer::kLimits.burst);
   const int asked = static_cast<int>(burst) + 8;
-  for (int i = 0; i < asked; ++i) Receive(request, TimeSource::kPcClock, 0, i % 2 ? "10.0.0.7" : "10.0.0.8");
+  for (int i = 0; i < asked; ++i) Receive(request, TimeSource::kPcClock, 0, "10.0.0.7");
   ASSERT_EQ(fake.udp.sent.size(), burst + 1);
   const NtpPacket kiss = LastReply();
   EXPECT_EQ(kiss.Stratum, 0);
@@ -276,12 +339,15 @@ TEST_F(SntpServerTest, OverTheLimitAClientGetsARateKissAtMostOnceASecond) {
   EXPECT_EQ(server.Counts().served, burst);
   EXPECT_EQ(server.Counts().rateLimited, asked - burst);
   for (int i = 0; i < asked; ++i) Receive(request, TimeSource::kPcClock, 0, "127.0.0.1");
+  Receive(request, TimeSource::kPcClock, 0, "10.0.0.8");
   Receive(request, TimeSource::kPcClock, 0, "10.0.1.8");
-  EXPECT_EQ(fake.udp.sent.size(), burst + 1 + asked + 1);
+  EXPECT_EQ(fake.udp.sent.size(), burst + 1 + asked + 2);
+  EXPECT_EQ(fake.udp.sent.end()[-2].host, "10.0.0.8");
+  EXPECT_NE(std::memcmp(LastReply().ReferenceId, "RATE", 4), 0);
 
   fake.time.Advance(1.0);
   fake.udp.sent.clear();
-  for (int i = 0; i < asked; ++i) Receive(request, TimeSource::kPcClock, 0, "10.0.0.9");
+  for (int i = 0; i < asked; ++i) Receive(request, TimeSource::kPcClock, 0, "10.0.0.7");
   EXPECT_EQ(fake.udp.sent.size(), static_cast<size_t>(SntpServer::kLimits.perSecond) + 1);
   EXPECT_EQ(std::memcmp(LastReply().ReferenceId, "RATE", 4), 0);
 }

@@ -17,3 +17,9 @@ uint32_t LinuxCounter::ReadCounter() {
 uint32_t LinuxCounter::TickCountMs() {
   return static_cast<uint32_t>(Nanoseconds(CLOCK_MONOTONIC) / 1'000'000);
 }
+
+std::optional<double> LinuxCounter::BootSeconds() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) return std::nullopt;
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}

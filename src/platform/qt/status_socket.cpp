@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "platform/linux/socket_ownership.h"
+
 namespace {
 
-// A request is one short line; more is not a request.
-constexpr qint64 kMaxRequest = 64;
 // A client that says nothing is dropped after this long.
 constexpr int kRequestWaitMs = 2000;
 
@@ -32,6 +32,9 @@ StatusSocketServer::StatusSocketServer(Answer answer, QObject* parent)
 StatusSocketServer::~StatusSocketServer() { server_->close(); }
 
 bool StatusSocketServer::Listen(const std::string& path, std::string& reason) {
+  // A socket of another user's there (one made first in /tmp, say) is not
+  // this program's to take over.
+  if (!SocketPathIsOwn(path, true, reason)) return false;
   const QString name = QString::fromStdString(path);
   QLocalServer::removeServer(name);
   if (server_->listen(name)) return true;
@@ -44,10 +47,14 @@ void StatusSocketServer::OnConnection() {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(kRequestWaitMs, socket, [socket] { socket->abort(); });
     connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-      if (!socket->canReadLine() && socket->bytesAvailable() < kMaxRequest) return;
-      const QByteArray line = socket->readLine(kMaxRequest).trimmed();
-      if (const auto request = ParseStatusRequest(std::string_view(line.constData(), static_cast<size_t>(line.size())))) {
-        socket->write(QByteArray::fromStdString(answer_(*request)));
+      // Only the first line counts: what is there of it is looked at, not
+      // taken, until it is whole.
+      const QByteArray received = socket->peek(static_cast<qint64>(kMaxStatusRequest));
+      const StatusRequestRead read =
+          ReadStatusRequest(std::string_view(received.constData(), static_cast<size_t>(received.size())));
+      if (read.action == StatusRequestRead::Action::kWait) return;
+      if (read.action == StatusRequestRead::Action::kAnswer) {
+        socket->write(QByteArray::fromStdString(answer_(read.request)));
       }
       socket->disconnectFromServer();
     });
@@ -60,10 +67,21 @@ bool QueryStatus(const std::string& path, const StatusRequest& request, int time
     reason = "no socket there";
     return false;
   }
+  // Only the user's own Quor is asked: another user may have made the
+  // socket first, to be taken for it.
+  std::string whose;
+  if (!SocketPathIsOwn(path, false, whose)) {
+    reason = "not asked: " + whose;
+    return false;
+  }
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(path));
   if (!socket.waitForConnected(timeoutMs)) {
     reason = socket.errorString().toStdString();
+    return false;
+  }
+  if (!SocketPeerIsOwn(static_cast<int>(socket.socketDescriptor()), whose)) {
+    reason = "not read: " + whose;
     return false;
   }
   socket.write(QByteArray::fromStdString(StatusRequestLine(request) + "\n"));

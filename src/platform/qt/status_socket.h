@@ -23,7 +23,8 @@ class StatusSocketServer : public QObject {
   ~StatusSocketServer() override;
 
   // Takes the socket over (the caller holds the single-instance lock, so a
-  // socket left there is stale). False with `reason` when it cannot listen.
+  // socket of this user's left there is stale). False with `reason` when it
+  // cannot listen, or when the path or its directory is another user's.
   bool Listen(const std::string& path, std::string& reason);
 
  private:
@@ -34,6 +35,8 @@ class StatusSocketServer : public QObject {
 };
 
 // `quor --status`: asks the running Quor at `path`; true with its answer,
-// false with why when none answers within `timeoutMs`.
+// false with why when none answers within `timeoutMs`, or when the socket,
+// its directory or the process answering is not this user's (nothing is
+// read from it then).
 bool QueryStatus(const std::string& path, const StatusRequest& request, int timeoutMs,
                  std::string& answer, std::string& reason);

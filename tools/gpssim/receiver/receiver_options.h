@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -51,4 +52,8 @@ struct GeneratorOptions {
   std::optional<double> firstBurstOffset;
   std::optional<double> timeMarkOffset;
   std::optional<double> burstSpread;
+  // Text receivers: the pulse at this Unix second (counted on through the
+  // leap) is the inserted leap second 23:59:60; later ones are labelled a
+  // second less than their count.
+  std::optional<int64_t> leapSecond;
 };

@@ -20,7 +20,7 @@ std::string TwoDigitStamp(const UtcFields& t) {
 // the time is valid), then leap-second and GPS week information.
 std::string TpsSentence(const GeneratorOptions& o, int64_t label) {
   char body[128];
-  const std::string stamp = TwoDigitStamp(BreakDownUtc(label));
+  const std::string stamp = TwoDigitStamp(LabelFields(label, o.leapSecond));
   std::snprintf(body, sizeof body, "PFEC,GPtps,%s,%d,1,1,170101000000,00,%02d,%s,%04d,%06ld",
                 stamp.c_str(), o.fix ? 3 : 0, kGpsUtcLeapSeconds, stamp.c_str(),
                 GpsWeek(label), static_cast<long>(GpsSecondsOfWeek(label)));
@@ -38,7 +38,7 @@ std::string SsdSentence(const GeneratorOptions& o) {
 
 std::string JupiterNmeaText(const GeneratorOptions& o, int64_t edge) {
   const NmeaStyle style{"GP", 0, 4, false};
-  const UtcFields t = BreakDownUtc(edge - 1);
+  const UtcFields t = LabelFields(edge - 1, o.leapSecond);
   const unsigned on =
       o.sentences.value_or(kSimGga | kSimGsa | kSimRmc | (o.withGsv ? kSimGsv : 0u));
   std::string text;
@@ -51,7 +51,7 @@ std::string JupiterNmeaText(const GeneratorOptions& o, int64_t edge) {
 
 std::string Gt77Text(const GeneratorOptions& o, int64_t edge) {
   const NmeaStyle style{"GP", 0, 4, true};
-  const UtcFields t = BreakDownUtc(edge + 1);
+  const UtcFields t = LabelFields(edge + 1, o.leapSecond);
   const unsigned on = o.sentences.value_or(kSimGga | kSimRmc);
   std::string text;
   if (on & kSimGga) text += GgaSentence(style, o, t);
@@ -67,7 +67,7 @@ std::string Gt77Text(const GeneratorOptions& o, int64_t edge) {
 
 std::string GarminText(const GeneratorOptions& o, int64_t edge) {
   const NmeaStyle style{"GP", 0, 3, false};
-  const UtcFields t = BreakDownUtc(edge);
+  const UtcFields t = LabelFields(edge, o.leapSecond);
   std::string text = RmcSentence(style, o, t) + GgaSentence(style, o, t) + GsaSentence(style, o);
   text += NmeaSentence(o.fix ? "PGRME,9.1,M,15.0,M,12.0,M" : "PGRME,,M,,M,,M");
   text += NmeaSentence(o.tokyoDatum ? "PGRMM,Tokyo" : "PGRMM,WGS 84");
@@ -76,7 +76,7 @@ std::string GarminText(const GeneratorOptions& o, int64_t edge) {
 
 std::string MultiGnssText(const GeneratorOptions& o, int64_t edge) {
   const NmeaStyle style{"GN", 3, 4, false};
-  const UtcFields t = BreakDownUtc(edge);
+  const UtcFields t = LabelFields(edge, o.leapSecond);
   return RmcSentence(style, o, t) + GgaSentence(style, o, t) + ZdaSentence(style, t);
 }
 

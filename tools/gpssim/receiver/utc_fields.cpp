@@ -32,6 +32,14 @@ UtcFields BreakDownUtc(int64_t unixSeconds) {
   return f;
 }
 
+UtcFields LabelFields(int64_t second, std::optional<int64_t> leapSecond) {
+  if (!leapSecond || second < *leapSecond) return BreakDownUtc(second);
+  if (second > *leapSecond) return BreakDownUtc(second - 1);
+  UtcFields f = BreakDownUtc(second - 1);
+  f.second = 60;
+  return f;
+}
+
 int32_t UtcSecondsOfWeek(int64_t unixSeconds) {
   return static_cast<int32_t>(FloorMod(unixSeconds + kEpochSecondsIntoWeek, kSecondsPerWeek));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace sim {
 
@@ -14,6 +15,12 @@ struct UtcFields {
 };
 
 UtcFields BreakDownUtc(int64_t unixSeconds);
+
+// The fields a receiver labels the pulse at `second` with, on a count of
+// seconds that goes on through an inserted leap second: the pulse at
+// `leapSecond` is labelled 23:59:60 and every later one a second less than
+// its count. Without a leap second, BreakDownUtc.
+UtcFields LabelFields(int64_t second, std::optional<int64_t> leapSecond);
 
 // Seconds since the start of the UTC week (Sunday 00:00:00), 0..604799.
 int32_t UtcSecondsOfWeek(int64_t unixSeconds);

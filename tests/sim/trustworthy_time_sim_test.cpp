@@ -1,0 +1,126 @@
+// The clock is stepped only on seconds that agree, the loop does not wind up
+// or keep a wrong frequency, and what is claimed of the served time holds:
+// in the simulated world, with late bursts, PC clocks far off in rate and a
+// server polled every few minutes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/connection.h"
+#include "app/startup.h"
+#include "sim/network_world.h"
+#include "sim/sim_world.h"
+
+namespace {
+
+int StepLines(const SimWorld& w) { return w.CountLog("合わせました"); }
+
+// A burst held back 110 or 150 ms in the one second a 10-second mark reads
+// (or the one before it) neither steps the clock nor is stepped back.
+TEST(TrustworthyTimeSim, ALateBurstAtAMarkStepsNothing) {
+  const struct { double held; int atSecond; } cases[] = {{0.110, 0}, {0.150, 0}, {0.150, 9}, {0.110, 1}};
+  for (const auto& c : cases) {
+    SimOptions o;
+    o.pps = false;
+    o.pcOffset = 0.5;
+    SimWorld w(o);
+    w.Connect();
+    ASSERT_TRUE(w.RunUntil([&] { return !w.steps.empty(); }, 40));
+    w.RunFor(20);
+    const size_t steps = w.steps.size();
+    const int lines = StepLines(w);
+    w.burstHeld = [&](int64_t second) {
+      return (second % 10 + 10) % 10 == c.atSecond && second % 60 < 40 ? c.held : 0.0;
+    };
+    w.RunFor(120);
+    EXPECT_EQ(w.steps.size(), steps) << c.held << " s held at :" << c.atSecond;
+    EXPECT_EQ(StepLines(w), lines);
+    EXPECT_LT(std::fabs(w.PcError()), 0.03);
+  }
+}
+
+// Without 1PPS, a clock knocked off between the marks (by another program)
+// is no longer claimed at stratum 1 from the next second on.
+TEST(TrustworthyTimeSim, AClockKnockedOffIsNotClaimedUntilTheNextMark) {
+  SimOptions o;
+  o.pps = false;
+  SimWorld w(o);
+  w.Connect();
+  w.RunFor(60);
+  ASSERT_EQ(w.app.ServiceClaimNow().stratum, 1);
+  // Just after a mark: the next one is seconds away.
+  ASSERT_TRUE(w.RunUntil([&] { return w.app.Receiver()->time.pps.Second % 5 == 1; }, 10));
+  w.fake.time.SetPcOffset(0.5);
+  w.RunFor(1.5);
+  EXPECT_NE(w.app.ServiceClaimNow().stratum, 1);
+}
+
+// With 1PPS and 2..29 ms to pull in (no step), the loop does not wind up:
+// no overshoot beyond a millisecond, the frequency stays near the true 0,
+// and the drift file never gets a wound-up figure.
+TEST(TrustworthyTimeSim, ThePullInDoesNotWindTheFrequencyUp) {
+  for (double offset : {0.002, 0.012, 0.029}) {
+    SimOptions o;
+    o.pcOffset = offset;
+    o.freqAdjust = true;
+    o.edgeWakeJitter = 20e-6;
+    SimWorld w(o);
+    w.Connect();
+    w.RunFor(20);
+    double overshoot = 0, worstPpm = 0;
+    w.afterEvent = [&] {
+      overshoot = std::min(overshoot, w.PcError());
+      worstPpm = std::max(worstPpm, std::fabs(w.fake.clock.frequencyPpm));
+    };
+    w.RunFor(400);
+    EXPECT_TRUE(w.steps.empty()) << offset;
+    EXPECT_GT(overshoot, -0.001) << offset;
+    EXPECT_LT(worstPpm, 30) << offset;
+    for (double written : w.fake.drift.writes) EXPECT_LT(std::fabs(written), 5) << offset;
+    EXPECT_LT(std::fabs(w.PcError()), 100e-6) << offset;
+  }
+}
+
+// Without 1PPS a PC clock hundreds of ppm off is captured after a step or
+// two, however far beyond what the loop pulls in between steps; so is a
+// wrong drift file.
+TEST(TrustworthyTimeSim, AClockFarOffInRateIsCapturedFromItsSteps) {
+  const struct { double drift; double stored; } cases[] = {{300e-6, 0}, {-450e-6, 0}, {0, 499}, {40e-6, -499}};
+  for (const auto& c : cases) {
+    SimOptions o;
+    o.pps = false;
+    o.freqAdjust = true;
+    o.pcDrift = c.drift;
+    SimWorld w(o);
+    w.fake.drift.stored = c.stored;
+    w.app.discipline.UseDriftFile(w.fake.drift);
+    w.Connect();
+    w.RunFor(1200);
+    EXPECT_LE(w.steps.size(), 4u) << c.drift << " " << c.stored;
+    // Captured to within what the sentences' noise lets two steps tell; the
+    // loop takes the rest.
+    EXPECT_NEAR(w.fake.clock.frequencyPpm, -c.drift * 1e6, 150) << c.drift << " " << c.stored;
+    // Within what the sentences' spread (25 ms) lets a step leave alone.
+    EXPECT_LT(std::fabs(w.PcError()), 0.075);
+  }
+}
+
+// Network mode, the PC clock running off in rate: every answer the program
+// serves lies within what it claims, and a drift file of 499 ppm is
+// unlearned.
+TEST(TrustworthyTimeSim, NetworkModeServesWithinItsClaim) {
+  const struct { double drift; int interval; double stored; } cases[] = {
+      {10e-6, 5, 0}, {50e-6, 10, 0}, {20e-6, 60, 0}, {0, 5, 499}, {0, 10, -499},
+  };
+  for (const auto& c : cases) {
+    NetworkWorld w(c.drift, c.interval, c.stored);
+    EXPECT_LT(w.Run(4 * 3600).worstExcess, 0) << c.drift << " ppm, every " << c.interval << " min, " << c.stored;
+    // A wrong drift file is unlearned: the frequency is near the clock's own.
+    if (c.stored != 0) {
+      EXPECT_NEAR(w.fake.clock.frequencyPpm, -c.drift * 1e6, 25) << c.stored;
+    }
+  }
+}
+
+}  // namespace
