@@ -14,7 +14,7 @@
 #
 #   bench/vm_discipline.sh [minutes = 30]
 #
-# Needs what the test needs (scripts/install-deps.sh, a build); QUOR_VM_NICE
+# Needs what the test needs (scripts/install-test-deps.sh, a build); QUOR_VM_NICE
 # lowers qemu's priority. Takes twice the minutes, plus about a minute.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -11,7 +11,8 @@ mount -t sysfs sysfs /sys
 mkdir -p /dev/pts /dev/shm
 mount -t devpts -o newinstance,ptmxmode=666 devpts /dev/pts
 for d in /run /tmp /dev/shm /var/tmp /root; do mount -t tmpfs tmpfs "$d"; done
-export PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8
+# /usr/local/sbin holds the initramfs's busybox.
+export PATH=/usr/local/sbin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8
 hostname quor-vm
 ip link set lo up
 ip link set eth0 up

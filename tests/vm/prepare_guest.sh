@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
-# Makes what the test guest boots, in BUILD/vm: Debian's kernel (its package
-# fetched with apt-get download and unpacked here, never installed) and an
-# initramfs of busybox-static, the modules the guest needs and its /init.
-# The packages it needs are installed by scripts/install-deps.sh (as root)
-# when missing. Exits 0 when all is there, 77 with the reason on standard
-# output when it cannot be had (offline, no rights, no emulator).
-# Usage: prepare_guest.sh SOURCE BUILD
+# Makes what the test guest boots, in BUILD/vm: Debian's kernel and a static
+# busybox (their packages fetched with apt-get download and unpacked here,
+# never installed) and an initramfs of that busybox, the modules the guest
+# needs and its /init. The emulator, qemu-system-x86, is installed by
+# scripts/install-test-deps.sh (scripts/test.sh runs it). Exits 0 when all is
+# there, 77 with the reason on standard output when it cannot be had
+# (offline, no emulator).
+# Usage: prepare_guest.sh BUILD
 set -euo pipefail
-source_dir=$1
-out=$2/vm
+out=$1/vm
 here=$(cd "$(dirname "$0")" && pwd)
 cannot() { echo "skipped: $*"; exit 77; }
 
-if ! command -v qemu-system-x86_64 >/dev/null || [ ! -x /bin/busybox ]; then
-  [ "$(id -u)" -eq 0 ] || cannot "qemu-system-x86 and busybox-static are not installed (run scripts/install-deps.sh)"
-  "$source_dir/scripts/install-deps.sh" >/dev/null 2>&1 || cannot "scripts/install-deps.sh could not install the emulator"
-  command -v qemu-system-x86_64 >/dev/null || cannot "no qemu-system-x86_64"
+command -v qemu-system-x86_64 >/dev/null ||
+  cannot "no qemu-system-x86_64 (scripts/install-test-deps.sh installs qemu-system-x86)"
+
+# Fetches package $1 into directory $2 unless a .deb of it is there already
+# (kept, so that a later run can unpack it again offline); prints the .deb's
+# path, or nothing when none can be had.
+fetch_deb() {
+  local package=$1 dir=$2 deb
+  mkdir -p "$dir"
+  deb=$(ls "$dir/${package}_"*.deb 2>/dev/null | tail -1 || true)
+  if [ -z "$deb" ]; then
+    # apt's download sandbox user cannot write here; that warning is expected.
+    (cd "$dir" && apt-get download -q "$package" 2>&1 | grep -v 'unsandboxed' >&2) || true
+    deb=$(ls "$dir/${package}_"*.deb 2>/dev/null | tail -1 || true)
+  fi
+  echo "$deb"
+}
+
+# busybox-static's busybox runs in the initramfs without a library, and in
+# the guest (the initramfs leaves it there) for the commands the test sends.
+# Its package is never installed: it conflicts with busybox.
+busybox=$out/busybox/root/bin/busybox
+if [ ! -x "$busybox" ]; then
+  deb=$(fetch_deb busybox-static "$out/busybox")
+  [ -n "$deb" ] || cannot "busybox-static could not be fetched (apt-get download busybox-static)"
+  rm -rf "$out/busybox/root" && dpkg-deb -x "$deb" "$out/busybox/root"
 fi
-busybox=/bin/busybox
-# busybox-static's busybox runs in the initramfs without a library.
-LC_ALL=C readelf -l "$busybox" 2>/dev/null | grep -q 'INTERP' && cannot "$busybox is not static (install busybox-static)"
+[ -x "$busybox" ] || cannot "the busybox-static package has no bin/busybox"
+LC_ALL=C readelf -l "$busybox" 2>/dev/null | grep -q 'INTERP' && cannot "$busybox is not static"
 
 # The kernel: the package the meta-package linux-image-amd64 names now, its
 # .deb kept here so that a later run can unpack it again offline.
@@ -29,12 +50,8 @@ LC_ALL=C readelf -l "$busybox" 2>/dev/null | grep -q 'INTERP' && cannot "$busybo
 modules=(virtio_pci virtio_net virtio-rng 9pnet_virtio 9p overlay dummy_hcd usb_f_acm g_serial cdc-acm)
 mkdir -p "$out/kernel"
 package=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/{print $2; exit}')
-deb=$(ls "$out/kernel/${package:-linux-image-}"*.deb 2>/dev/null | tail -1 || true)
-if [ -n "$package" ] && [ -z "$deb" ]; then
-  # apt's download sandbox user cannot write here; that warning is expected.
-  (cd "$out/kernel" && apt-get download -q "$package" 2>&1 | grep -v 'unsandboxed' >&2) || true
-  deb=$(ls "$out/kernel/$package"_*.deb 2>/dev/null | tail -1 || true)
-fi
+deb=""
+[ -z "$package" ] || deb=$(fetch_deb "$package" "$out/kernel")
 [ -n "$deb" ] || deb=$(ls "$out/kernel"/linux-image-*.deb 2>/dev/null | tail -1 || true)
 [ -n "$deb" ] || cannot "no kernel could be fetched (apt-get download ${package:-linux-image-amd64})"
 want="$(basename "$deb") ${modules[*]}"
@@ -79,7 +96,7 @@ cp "$here/initramfs_init" "$ramfs/init"
 chmod 755 "$ramfs/init"
 cp "$out/kernel/current/modules/"*.ko "$ramfs/lib/modules/"
 cp "$out/kernel/current/modules.load" "$ramfs/modules.load"
-(cd "$ramfs" && find . | busybox cpio -o -H newc 2>/dev/null | gzip -1) >"$out/initramfs.new"
+(cd "$ramfs" && find . | "$busybox" cpio -o -H newc 2>/dev/null | gzip -1) >"$out/initramfs.new"
 mv "$out/initramfs.new" "$out/initramfs.gz"
 rm -rf "$ramfs"
 cp "$out/kernel/current/vmlinuz" "$out/vmlinuz"

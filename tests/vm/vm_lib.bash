@@ -39,7 +39,7 @@ vm_enter() {
     [ -x "$VM_CHRONYD" ] || { echo "skipped: no chronyd in .tools (run scripts/install-deps.sh)"; exit 77; }
     command -v sntp >/dev/null || { echo "skipped: sntp is not installed"; exit 77; }
     unshare --net true 2>/dev/null || { echo "skipped: cannot make a network namespace here"; exit 77; }
-    bash "$SOURCE/tests/vm/prepare_guest.sh" "$SOURCE" "$BUILD" || exit $?
+    bash "$SOURCE/tests/vm/prepare_guest.sh" "$BUILD" || exit $?
     exec unshare --net -- env QUOR_VM_IN_NETNS=1 bash "$0" "$@"
   fi
   ip link set lo up
