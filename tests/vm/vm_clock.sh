@@ -12,8 +12,10 @@
 #   stopped meanwhile) sets nothing: no step logged, the clock moves by less
 #   than 30 ms;
 # - time_jump: the clock stepped +0.6 s by another program just after a
-#   10-second mark is noticed and corrected at once (within 3 s), and Quor
-#   does not serve stratum 1 from the wrong clock meanwhile;
+#   10-second mark is noticed at once (told in the log, and no stratum 1
+#   served from the wrong clock) and corrected as soon as the seconds after
+#   it agree, without waiting for the next mark: three of them, so within
+#   4 s of the jump (the first burst after it may be a second away);
 # - usb_pps: the 1PPS on DSR of a USB serial pair in the guest (a gadget on
 #   the dummy controller, read through cdc_acm), pulsed from the host's
 #   second: a fresh Quor on a clock 0.3 s ahead (no frequency error) takes
@@ -32,11 +34,10 @@ SOURCE=$(realpath "$3")
 . "$SOURCE/tests/vm/vm_lib.bash"
 
 # Cases that fail on today's core, each taken out of this list once it
-# passes: a step only on filtered measurements (late_burst), noticing time
-# jumps (time_jump), and a frequency loop that learns 100 ppm from the
-# sentences within minutes (steer: their scatter, about 10 ms, gives it a
-# time constant of several minutes).
-EXPECTED_FAILURES=${QUOR_VM_EXPECTED_FAILURES-steer late_burst time_jump}
+# passes: a frequency loop that learns 100 ppm from the sentences within
+# minutes (steer: their scatter, about 10 ms, gives it a time constant of
+# several minutes).
+EXPECTED_FAILURES=${QUOR_VM_EXPECTED_FAILURES-steer}
 CASES=${QUOR_VM_CASES:-step steer late_burst time_jump usb_pps}
 STEER_SECONDS=${QUOR_VM_STEER_SECONDS:-300}
 PPS_SECONDS=${QUOR_VM_PPS_SECONDS:-120}
@@ -144,23 +145,31 @@ case_late_burst() {
 }
 
 case_time_jump() {
-  local file=$VM_RUN_DIR/time_jump.txt mark jumped fixed wrong before
+  local file=$VM_RUN_DIR/time_jump.txt mark d at jumped fixed wrong before noticed
   before=$(vm_quor_steps | wc -l)
-  mark=$(next_ten_mark 2)
+  d=$(vm_clock_offset)
+  [ -n "$d" ] || { why="the guest's clock cannot be measured"; return 1; }
+  mark=$(next_ten_mark 3)
   # Just after a 10-second mark's check, so that the next one is 9 s away.
-  vm_sleep_until "$(awk -v m="$mark" 'BEGIN { printf "%.3f", m + 1.2 }')"
-  jumped=$(vm_now)
-  vm_step_guest 0.6 >/dev/null
+  vm_sleep_until "$(awk -v m="$mark" 'BEGIN { printf "%.3f", m + 0.2 }')"
+  # The host's time of the jump: the guest's clock just before it, less
+  # its offset measured before.
+  at=$(vm_step_guest 0.6)
+  [ -n "$at" ] || { why="the guest's clock could not be set"; return 1; }
+  jumped=$(awk -v a="$at" -v d="$d" 'BEGIN { printf "%.6f", a - d }')
   sample_for "$jumped" 0.5 12 "$file"
   sed 's/^/  /' "$file"
   vm_quor_out | grep -v '^<7>' | tail -n 5 | sed 's/^/  quor: /'
+  noticed=$(vm_quor_out | grep -c '時刻の飛びを検出しました(他のプログラムが時計を変更')
   fixed=$(awk '$2 != "-" && $2 < 0.03 && $2 > -0.03 { print $1; exit }' "$file")
   # Stratum 1 served from a clock still 100 ms or more off.
   wrong=$(awk '$4 == 1 && $3 != "-" && ($3 > 0.1 || $3 < -0.1) { n++ } END { print n + 0 }' "$file")
-  echo "  jumped +0.6 s: back within 30 ms after ${fixed:-never} s; answers at stratum 1 while 100 ms or more off:" \
-    "$wrong; steps logged: $(($(vm_quor_steps | wc -l) - before))"
-  [ -n "$fixed" ] && awk -v f="$fixed" 'BEGIN { exit !(f <= 3) }' ||
-    { why="the jump was not corrected within 3 s (${fixed:-never})"; return 1; }
+  echo "  jumped +0.6 s $(awk -v j="$jumped" -v m="$mark" 'BEGIN { printf "%.2f", j - m }') s after a mark:" \
+    "back within 30 ms after ${fixed:-never} s; answers at stratum 1 while 100 ms or more off: $wrong;" \
+    "jumps told: $noticed; steps logged: $(($(vm_quor_steps | wc -l) - before))"
+  [ "$noticed" -gt 0 ] || { why="the jump was not told"; return 1; }
+  [ -n "$fixed" ] && awk -v f="$fixed" 'BEGIN { exit !(f <= 4) }' ||
+    { why="the jump was not corrected within 4 s (${fixed:-never})"; return 1; }
   [ "$wrong" -eq 0 ] || { why="$wrong answers at stratum 1 from the jumped clock"; return 1; }
 }
 

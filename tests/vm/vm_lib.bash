@@ -148,9 +148,14 @@ vm_sleep_until() {
   sleep "$wait"
 }
 
-# Steps the guest's clock by $1 seconds, as another program would.
+# Steps the guest's clock by $1 seconds, as another program would; prints
+# the guest's clock just before (the command takes a second or so to start
+# in the emulated guest; this is when it set the clock).
 vm_step_guest() {
-  vm_run "python3 -c 'import sys, time; time.clock_settime(time.CLOCK_REALTIME, time.clock_gettime(time.CLOCK_REALTIME) + float(sys.argv[1]))' $1"
+  vm_run "python3 -c 'import sys, time
+t = time.clock_gettime(time.CLOCK_REALTIME)
+time.clock_settime(time.CLOCK_REALTIME, t + float(sys.argv[1]))
+print(\"%.6f\" % t)' $1"
 }
 
 # Makes the guest's clock $1 seconds ahead of the host's, with the kernel's
