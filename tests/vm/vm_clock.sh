@@ -8,14 +8,16 @@
 # - steer: then, from the sentences alone, it is within 5 ms of the host
 #   after QUOR_VM_STEER_SECONDS (300) in all, and quor --status shows a
 #   frequency correction that takes the 100 ppm away;
-# - late_burst: one burst held 150 ms before a 10-second mark (gpssim
-#   stopped meanwhile) sets nothing: no step logged, the clock moves by less
-#   than 30 ms;
 # - time_jump: the clock stepped +0.6 s by another program just after a
 #   10-second mark is noticed at once (told in the log, and no stratum 1
 #   served from the wrong clock) and corrected as soon as the seconds after
 #   it agree, without waiting for the next mark: three of them, so within
 #   4 s of the jump (the first burst after it may be a second away);
+# - late_burst: then, on the clock the jump's correction left near the
+#   host's (the sentences alone let it drift towards a step, which would
+#   hide what the burst does), one burst held 150 ms before a 10-second mark
+#   (gpssim stopped meanwhile) sets nothing: no step logged, the clock moves
+#   by less than 30 ms;
 # - usb_pps: the 1PPS on DSR of a USB serial pair in the guest (a gadget on
 #   the dummy controller, read through cdc_acm), pulsed from the host's
 #   second: a fresh Quor on a clock 0.3 s ahead (no frequency error) takes
@@ -38,7 +40,7 @@ SOURCE=$(realpath "$3")
 # minutes (steer: their scatter, about 10 ms, gives it a time constant of
 # several minutes).
 EXPECTED_FAILURES=${QUOR_VM_EXPECTED_FAILURES-steer}
-CASES=${QUOR_VM_CASES:-step steer late_burst time_jump usb_pps}
+CASES=${QUOR_VM_CASES:-step steer time_jump late_burst usb_pps}
 STEER_SECONDS=${QUOR_VM_STEER_SECONDS:-300}
 PPS_SECONDS=${QUOR_VM_PPS_SECONDS:-120}
 VM_KEEP=${QUOR_VM_KEEP:-}
@@ -119,8 +121,9 @@ case_steer() {
 
 case_late_burst() {
   local file=$VM_RUN_DIR/late_burst.txt mark before after d
+  # Well within the 30 ms a step waits for, so that no step is due anyway.
   d=$(vm_clock_offset)
-  [ -n "$d" ] && awk -v d="$d" 'BEGIN { exit !(d < 0.03 && d > -0.03) }' ||
+  [ -n "$d" ] && awk -v d="$d" 'BEGIN { exit !(d < 0.02 && d > -0.02) }' ||
     { why="the guest's clock is not settled before the burst (${d:-unmeasured} s)"; return 1; }
   before=$(vm_quor_steps | wc -l)
   mark=$(next_ten_mark 3)
