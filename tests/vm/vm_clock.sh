@@ -5,6 +5,11 @@
 # cases in turn:
 # - step: a guest clock 0.5 s ahead and 100 ppm fast (ADJ_TICK, which Quor
 #   leaves as it is) is stepped to within 30 ms in 30 s;
+# - late_burst: then, on the freshly stepped clock (the sentences alone
+#   let it drift towards another step later on, which would hide what the
+#   burst does), one burst held 150 ms before a 10-second mark (gpssim
+#   stopped meanwhile) sets nothing: no step logged, the clock moves by less
+#   than 30 ms;
 # - steer: then, from the sentences alone, it is within 5 ms of the host
 #   after QUOR_VM_STEER_SECONDS (300) in all, and quor --status shows a
 #   frequency correction that takes the 100 ppm away;
@@ -13,11 +18,6 @@
 #   served from the wrong clock) and corrected as soon as the seconds after
 #   it agree, without waiting for the next mark: three of them, so within
 #   4 s of the jump (the first burst after it may be a second away);
-# - late_burst: then, on the clock the jump's correction left near the
-#   host's (the sentences alone let it drift towards a step, which would
-#   hide what the burst does), one burst held 150 ms before a 10-second mark
-#   (gpssim stopped meanwhile) sets nothing: no step logged, the clock moves
-#   by less than 30 ms;
 # - usb_pps: the 1PPS on DSR of a USB serial pair in the guest (a gadget on
 #   the dummy controller, read through cdc_acm), pulsed from the host's
 #   second: a fresh Quor on a clock 0.3 s ahead (no frequency error) takes
@@ -40,7 +40,7 @@ SOURCE=$(realpath "$3")
 # minutes (steer: their scatter, about 10 ms, gives it a time constant of
 # several minutes).
 EXPECTED_FAILURES=${QUOR_VM_EXPECTED_FAILURES-steer}
-CASES=${QUOR_VM_CASES:-step steer time_jump late_burst usb_pps}
+CASES=${QUOR_VM_CASES:-step late_burst steer time_jump usb_pps}
 STEER_SECONDS=${QUOR_VM_STEER_SECONDS:-300}
 PPS_SECONDS=${QUOR_VM_PPS_SECONDS:-120}
 VM_KEEP=${QUOR_VM_KEEP:-}

@@ -117,11 +117,18 @@ vm_run() {
 }
 
 # The guest's clock minus the host's, in seconds (chronyd -Q: four quick
-# samples, filtered); empty when the guest does not answer.
+# samples, filtered); empty when the guest does not answer three times
+# (one try now and then finds no source it takes, e.g. just after the
+# guest's clock was set or while the guest is busy).
 vm_clock_offset() {
-  vm_host "exec '$VM_CHRONYD' -Q -u root -f /dev/null 'pidfile $VM_RUN_DIR/chronyd-q.pid' \
-    'server $VM_ADDR port 1123 iburst minpoll -6 maxpoll -6 maxsamples 4'" 2>&1 |
-    sed -n 's/.*System clock wrong by \([-+0-9.e]*\) seconds.*/\1/p'
+  local try d
+  for try in 1 2 3; do
+    d=$(vm_host "exec '$VM_CHRONYD' -Q -u root -f /dev/null 'pidfile $VM_RUN_DIR/chronyd-q.pid' \
+      'server $VM_ADDR port 1123 iburst minpoll -6 maxpoll -6 maxsamples 4'" 2>&1 |
+      sed -n 's/.*System clock wrong by \([-+0-9.e]*\) seconds.*/\1/p')
+    [ -z "$d" ] || break
+  done
+  echo "$d"
 }
 
 # What sntp reads from Quor in the guest: "OFFSET STRATUM" (the served time
