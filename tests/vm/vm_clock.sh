@@ -121,9 +121,10 @@ case_steer() {
 
 case_late_burst() {
   local file=$VM_RUN_DIR/late_burst.txt mark before after d
-  # Well within the 30 ms a step waits for, so that no step is due anyway.
+  # Stepped (the step lands on one second's reading, some ms either way);
+  # Quor's own readings then put it near its source, so no step is due.
   d=$(vm_clock_offset)
-  [ -n "$d" ] && awk -v d="$d" 'BEGIN { exit !(d < 0.02 && d > -0.02) }' ||
+  [ -n "$d" ] && awk -v d="$d" 'BEGIN { exit !(d < 0.03 && d > -0.03) }' ||
     { why="the guest's clock is not settled before the burst (${d:-unmeasured} s)"; return 1; }
   before=$(vm_quor_steps | wc -l)
   mark=$(next_ten_mark 3)
