@@ -16,8 +16,9 @@
 # - time_jump: the clock stepped +0.6 s by another program just after a
 #   10-second mark is noticed at once (told in the log, and no stratum 1
 #   served from the wrong clock) and corrected as soon as the seconds after
-#   it agree, without waiting for the next mark: three of them, so within
-#   4 s of the jump (the first burst after it may be a second away);
+#   it agree, without waiting for the next mark (8 s or more away): three
+#   of them, so within 5 s of the jump (the third burst wholly after it
+#   ends up to 4 s after it; the guest's clock is read each 0.5 s);
 # - usb_pps: the 1PPS on DSR of a USB serial pair in the guest (a gadget on
 #   the dummy controller, read through cdc_acm), pulsed from the host's
 #   second: a fresh Quor on a clock 0.3 s ahead (no frequency error) takes
@@ -154,7 +155,9 @@ case_time_jump() {
   d=$(vm_clock_offset)
   [ -n "$d" ] || { why="the guest's clock cannot be measured"; return 1; }
   mark=$(next_ten_mark 3)
-  # Just after a 10-second mark's check, so that the next one is 9 s away.
+  # Just after a 10-second mark's check (the command that sets the clock
+  # takes another second or so to start), so that the next one is 8 s or
+  # more away.
   vm_sleep_until "$(awk -v m="$mark" 'BEGIN { printf "%.3f", m + 0.2 }')"
   # The host's time of the jump: the guest's clock just before it, less
   # its offset measured before.
@@ -172,8 +175,8 @@ case_time_jump() {
     "back within 30 ms after ${fixed:-never} s; answers at stratum 1 while 100 ms or more off: $wrong;" \
     "jumps told: $noticed; steps logged: $(($(vm_quor_steps | wc -l) - before))"
   [ "$noticed" -gt 0 ] || { why="the jump was not told"; return 1; }
-  [ -n "$fixed" ] && awk -v f="$fixed" 'BEGIN { exit !(f <= 4) }' ||
-    { why="the jump was not corrected within 4 s (${fixed:-never})"; return 1; }
+  [ -n "$fixed" ] && awk -v f="$fixed" 'BEGIN { exit !(f <= 5) }' ||
+    { why="the jump was not corrected within 5 s (${fixed:-never})"; return 1; }
   [ "$wrong" -eq 0 ] || { why="$wrong answers at stratum 1 from the jumped clock"; return 1; }
 }
 
