@@ -82,10 +82,11 @@ void App::OnDsrChange(const EdgeCapture& edge) {
   ReceiverSession* session = Receiver();
   if (!session || jumpWatch.CapturedBeforeJump(edge.counter)) return;
   ReceiverSession& s = *session;
-  const EdgeOutcome outcome = s.link.OnDsrChange(s.time.pps, edge, edgeReference);
+  const EdgeOutcome outcome = s.link.OnDsrChange(s.time.pps, edge);
   NoteDsrChange(s.time);
   if (outcome.armed) {
-    PpsEdgeUpdate(s.time, {s.link.PcEdgeTime, s.link.RxEdgeTime, outcome.timeTaken, edge.counter,
+    // The edge's count, moved back by a stated delay of the pulse.
+    PpsEdgeUpdate(s.time, {s.link.PcEdgeTime, s.link.RxEdgeTime, outcome.timeTaken, s.time.pps.EdgeCount,
                            s.link.PcEdgeFine, outcome.outsideWindow, outcome.interval});
   }
 }

@@ -82,8 +82,12 @@ void ConnectNetwork(App& app, bool again) {
 void ConnectReceiver(App& app) {
   app.LogWithPcTime("受信機への接続要求");
   app.network.NewConnection();
-  app.burstDelay.UseKind(static_cast<ReceiverKind>(app.settings.Receiver));
+  const Settings& s = app.settings;
+  app.burstDelay.UseKind(static_cast<ReceiverKind>(s.Receiver),
+                         s.SentenceDelayMs >= 0 ? s.SentenceDelayMs / 1000.0 : -1,
+                         s.SentenceSpreadMs >= 0 ? s.SentenceSpreadMs / 1000.0 : -1);
   app.connection.emplace<ReceiverSession>(ReceiverSessionDepsOf(app));
+  app.Receiver()->link.SetPulseDelay(s.PpsDelayUs * 1e-6);
   // The PC clock is not known to keep this receiver's time until checked.
   app.discipline.ForgetClockCheck();
   OpenPort(app);

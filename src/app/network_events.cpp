@@ -32,8 +32,7 @@ ServiceClaim App::ServiceClaimNow() const {
   f.sinceReference = std::max(0.0, now - state.referenceTime);
   f.serveLocalClock = settings.ServeLocalClock == 1;
   f.leapPending = leapSeconds.AtEndOfDay(now).value_or(0);
-  if (const ReceiverSession* session = Receiver()) {
-    f.edgeJitter = session->time.EdgeJitter();
+  if (Receiver() != nullptr) {
     f.sinceEdge = counterScale.SecondsSince(edgeReference.LastEdgeCount);
     f.edgeTime = NtpTimestampDecode(edgeReference.EdgeNtpTime, now);
   }

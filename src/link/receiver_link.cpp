@@ -83,8 +83,9 @@ void ReceiverLink::OnBytes(const uint8_t* data, size_t size) {
   OnBytes(data, size, now);
 }
 
-EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& edge,
-                                      EdgeReference& reference) {
+EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& change) {
+  EdgeCapture edge = change;
+  static_cast<CounterCapture&>(edge) = MovedBack(change, pulseDelay_);
   EdgeOutcome outcome;
   const bool leading = pulseEdges_.IsLeadingEdge(edge, arrived_ ? &burstStart_ : nullptr);
   r.PpsSeen = true;
@@ -109,8 +110,6 @@ EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& edg
     PcEdgeTime = LocalTimeToNtpSeconds(edge.pcLocal, r.TimeZone);
     PcEdgeFine = edge.pcNtp;
     RxEdgeTime = ReceiverSecondNtp(r, PcEdgeTime);
-    reference.LastEdgeCount = r.EdgeCount;
-    NtpTimestampEncode(RxEdgeTime, reference.EdgeNtpTime);
     outcome.timeTaken = true;
   }
   sentenceBuffer.Append("=PPS,,");

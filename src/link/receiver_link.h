@@ -47,15 +47,20 @@ class ReceiverLink {
   // PulseEdges); every change marks that a 1PPS is wired. An armed edge
   // enters the interval statistics and the window; when its time is valid
   // and ready, and its second is not a leap second, RxEdgeTime and
-  // PcEdgeTime are taken and the edge becomes the reference. Then the
+  // PcEdgeTime are taken (the time keeping makes it the served time's
+  // reference once it agrees with the sentences). Then the
   // marker line "=PPS,," follows the lines received before it, and the edge
   // is disarmed.
-  EdgeOutcome OnDsrChange(PpsTimingRecord& r, const EdgeCapture& edge, EdgeReference& reference);
+  EdgeOutcome OnDsrChange(PpsTimingRecord& r, const EdgeCapture& change);
 
   // The time one character takes on the line (seconds; 0 = unknown): a
   // record's first byte arrived the characters after it in its read before
   // the read's arrival. Set on connect and whenever the line's speed changes.
   void SetCharacterTime(double seconds) { characterTime_ = seconds; }
+  // The 1PPS reaches the PC this long after the receiver's second (a
+  // stated delay of the adapter): every DSR change is taken as this much
+  // earlier, so edge, served time and clock all rest on the true second.
+  void SetPulseDelay(double seconds) { pulseDelay_ = seconds > 0 ? seconds : 0; }
   // The line's speed changed: a line or frame begun at the old speed is
   // garbage and is dropped, so it cannot hold up the records of the new one.
   void RestartAssembly() { assembler_.Reset(); }
@@ -92,6 +97,7 @@ class ReceiverLink {
  private:
   const CounterScale& counter_;
   double characterTime_ = 0;
+  double pulseDelay_ = 0;
   LineAssembler assembler_;
   // `capture` moved back by `seconds`: the counter, the PC clock and the
   // local time (that one by whole milliseconds) alike.

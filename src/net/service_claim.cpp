@@ -29,8 +29,12 @@ ServiceClaim ClaimFor(const ClaimFacts& f) {
     SetId(c, "GPS\0");
     c.rootDelay = 0;
     if (f.source == TimeSource::kReceiverPps) {
-      c.precision = PrecisionOf(std::max(f.edgeJitter, 1e-9));
-      c.rootDispersion = f.edgeJitter + f.sinceEdge * kDispersionRate;
+      // Straight from the last edge: as far off as the clock seat found the
+      // edges may be, and the counter's run since.
+      const SourceEstimate none{ClockSource::kPps, 0, 1e-3, 0.01};
+      const SourceEstimate& e = s && s->lastSource.source == ClockSource::kPps ? s->lastSource : none;
+      c.precision = PrecisionOf(std::max(e.uncertainty, 1e-9));
+      c.rootDispersion = e.bound + f.sinceEdge * kDispersionRate;
       c.referenceTime = f.edgeTime;
     } else {
       // The PC clock checked against the sentences: it may be off by as

@@ -19,8 +19,7 @@ struct ServiceClaim {
 struct ClaimFacts {
   TimeSource source = TimeSource::kPcClock;  // where the served time comes from
   const ClockState* clock = nullptr;         // what is known of the PC clock
-  // 1PPS: how far one edge's time strays (s) and the time since the last edge.
-  double edgeJitter = 0;
+  // 1PPS: the time since the last edge.
   double sinceEdge = 0;
   double edgeTime = 0;  // the last edge's time (NTP seconds)
   // The time since the clock state's reference time (the last check or setting).

@@ -47,6 +47,18 @@ struct Settings {
   std::string NtpAllow;
   int32_t LogRequests = 1;   // a log line per received request
   int32_t LogKeepDays = 31;  // the daily log files kept, 1..3660
+  // What is known of the hardware's own delays, stated by the user (the
+  // receiver cannot show them). The 1PPS reaches the PC this long after the
+  // true second (a USB serial adapter's latency) and every edge is moved back
+  // by it; the fixed delay may be this far from the stated one, and what the
+  // served time claims includes it. Microseconds.
+  int32_t PpsDelayUs = 0;
+  int32_t PpsSpreadUs = 0;
+  // Without 1PPS: the sentences' cycle begins this long after the fix it
+  // labels, and strays this much (one standard deviation), instead of the
+  // receiver kind's figures. Milliseconds; -1: the kind's.
+  int32_t SentenceDelayMs = -1;
+  int32_t SentenceSpreadMs = -1;
   std::string ServerIpAddr;  // host name or IPv4/IPv6 address, at most kServerAddrMax
   SerialParams serial;
   // The device each COM port opens (`ComDevice1`..`ComDevice4`), e.g. a
@@ -60,6 +72,8 @@ struct Settings {
   static constexpr size_t kComDeviceMax = 4095;
   static constexpr size_t kNtpAllowMax = 1024;
   static constexpr int32_t kLogKeepDaysMax = 3660;
+  static constexpr int32_t kPpsDelayMaxUs = 200000;
+  static constexpr int32_t kSentenceDelayMaxMs = 900;
   int32_t SyncOffsetMs() const { return SyncParm * kSyncStepMs; }
 };
 

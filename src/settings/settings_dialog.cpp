@@ -1,5 +1,7 @@
 #include "settings/settings_dialog.h"
 
+#include <algorithm>
+
 #include "common/address_syntax.h"
 #include "common/ip_address.h"
 #include "net/access_rules.h"
@@ -65,6 +67,10 @@ void SettingsDialog::FormShow() {
   CheckBoxLogOut = s.IsLogOut != 0;
   CheckBoxServeLocalClock = s.ServeLocalClock != 0;
   CheckBoxFreqAdjust = s.FreqAdjust != 0;
+  SpinPpsDelay = s.PpsDelayUs;
+  SpinPpsSpread = s.PpsSpreadUs;
+  SpinSentenceDelay = s.SentenceDelayMs;
+  SpinSentenceSpread = s.SentenceSpreadMs;
   CheckBoxLogRequests = s.LogRequests != 0;
   ComboBoxLanAccess = s.LanAccess;
   EditNtpAllow = s.NtpAllow;
@@ -291,6 +297,10 @@ Settings SettingsDialog::Chosen() const {
   s.KeyFile = TrimBlanks(EditKeyFile);
   if (auto key = ServerKeyNumber(EditServerKey)) s.ServerKey = *key;
   s.FreqAdjust = CheckBoxFreqAdjust ? 1 : 0;
+  s.PpsDelayUs = std::clamp(SpinPpsDelay, 0, Settings::kPpsDelayMaxUs);
+  s.PpsSpreadUs = std::clamp(SpinPpsSpread, 0, Settings::kPpsDelayMaxUs);
+  s.SentenceDelayMs = std::clamp(SpinSentenceDelay, -1, Settings::kSentenceDelayMaxMs);
+  s.SentenceSpreadMs = std::clamp(SpinSentenceSpread, -1, Settings::kSentenceDelayMaxMs);
   s.LogRequests = CheckBoxLogRequests ? 1 : 0;
   s.LanAccess = ComboBoxLanAccess >= 0 && ComboBoxLanAccess <= 2 ? ComboBoxLanAccess : 0;
   s.NtpAllow = TrimBlanks(EditNtpAllow);

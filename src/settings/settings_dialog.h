@@ -54,6 +54,10 @@ class SettingsDialog {
   bool CheckBoxLogOut = false, CheckBoxAddregistory = false;
   bool CheckBoxServeLocalClock = false;
   bool CheckBoxFreqAdjust = true;
+  // What the user states of the hardware's delays ("遅延"): the 1PPS's
+  // delay and how far it may be off (us), the sentences' delay and spread
+  // (ms, -1: the receiver kind's). Values outside their ranges are clamped.
+  int32_t SpinPpsDelay = 0, SpinPpsSpread = 0, SpinSentenceDelay = -1, SpinSentenceSpread = -1;
   // The key file and the key number the client signs with (0 or empty: none).
   std::string EditKeyFile, EditServerKey;
   bool CheckBoxLogRequests = true;

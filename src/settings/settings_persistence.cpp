@@ -31,6 +31,10 @@ std::vector<SettingsStore::Entry> StoredEntries(const Settings& s) {
       {"NtpAllow", s.NtpAllow},
       {"LogRequests", s.LogRequests},
       {"LogKeepDays", s.LogKeepDays},
+      {"PpsDelayUs", s.PpsDelayUs},
+      {"PpsSpreadUs", s.PpsSpreadUs},
+      {"SentenceDelayMs", s.SentenceDelayMs},
+      {"SentenceSpreadMs", s.SentenceSpreadMs},
       {"ServerIpAddr", s.ServerIpAddr},
       {"KeyFile", s.KeyFile},
       {"ServerKey", s.ServerKey},
@@ -177,6 +181,10 @@ SettingsLoadReport LoadSettings(SettingsStore& store, Settings& s) {
   s.NtpAllow = read.Text("NtpAllow", Settings::kNtpAllowMax, Long::kCut).value_or("");
   read.Ranged("LogRequests", s.LogRequests, 0, 1);
   read.Ranged("LogKeepDays", s.LogKeepDays, 1, Settings::kLogKeepDaysMax);
+  read.Ranged("PpsDelayUs", s.PpsDelayUs, 0, Settings::kPpsDelayMaxUs);
+  read.Ranged("PpsSpreadUs", s.PpsSpreadUs, 0, Settings::kPpsDelayMaxUs);
+  read.Ranged("SentenceDelayMs", s.SentenceDelayMs, -1, Settings::kSentenceDelayMaxMs);
+  read.Ranged("SentenceSpreadMs", s.SentenceSpreadMs, -1, Settings::kSentenceDelayMaxMs);
   // A missing server text reads as empty text.
   s.ServerIpAddr = read.Text("ServerIpAddr", Settings::kServerAddrMax, Long::kCut).value_or("");
   // A cut path would name another file: one too long is not taken.

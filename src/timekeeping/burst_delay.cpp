@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
-void BurstDelay::UseKind(ReceiverKind kind) {
+void BurstDelay::UseKind(ReceiverKind kind, double statedDelay, double statedSpread) {
   kind_ = kind;
+  statedDelay_ = statedDelay;
+  statedSpread_ = statedSpread;
   nmea_ = Learned{};
   binary_ = Learned{};
 }
 
 double BurstDelay::KindDelay(bool binary) const {
+  if (statedDelay_ >= 0) return statedDelay_;
   const ReceiverKindTraits& t = TraitsOf(kind_);
   return binary ? t.binaryBurstDelay : t.nmeaBurstDelay;
+}
+
+double BurstDelay::KindSpread(bool binary) const {
+  if (statedSpread_ >= 0) return std::max(kSpreadFloor, statedSpread_);
+  const ReceiverKindTraits& t = TraitsOf(kind_);
+  return binary ? t.binaryBurstSpread : t.nmeaBurstSpread;
 }
 
 bool BurstDelay::Plausible(bool binary, double delaySeconds) const {
@@ -38,7 +47,5 @@ BurstDelay::Estimate BurstDelay::For(bool binary) const {
     const double variance = l.count < kMemory ? l.variance * l.count / (l.count - 1) : l.variance;
     return {l.mean, std::max(kSpreadFloor, std::sqrt(variance)), true};
   }
-  const ReceiverKindTraits& t = TraitsOf(kind_);
-  if (binary) return {t.binaryBurstDelay, t.binaryBurstSpread, false};
-  return {t.nmeaBurstDelay, t.nmeaBurstSpread, false};
+  return {KindDelay(binary), KindSpread(binary), false};
 }

@@ -31,8 +31,10 @@ class BurstDelay {
     bool learned = false;
   };
 
-  // A connection of this receiver kind starts: nothing is learned yet.
-  void UseKind(ReceiverKind kind);
+  // A connection of this receiver kind starts: nothing is learned yet. The
+  // user's own figures (seconds; negative: none) replace the kind's text
+  // delay and spread, and its window is then centred on them.
+  void UseKind(ReceiverKind kind, double statedDelay = -1, double statedSpread = -1);
   // Whether a delay can be one of this kind's sentences.
   bool Plausible(bool binary, double delaySeconds) const;
   // One delay measured against a taken 1PPS edge or a trusted clock; one
@@ -47,6 +49,8 @@ class BurstDelay {
     double variance = 0;
   };
   double KindDelay(bool binary) const;
+  double KindSpread(bool binary) const;
   ReceiverKind kind_ = kJupiter;
+  double statedDelay_ = -1, statedSpread_ = -1;
   Learned nmea_, binary_;
 };

@@ -36,6 +36,7 @@ int64_t ClockDiscipline::StepAllowanceMs(double uncertainty) {
 ClockDiscipline::Outcome ClockDiscipline::Measure(const ClockMeasurement& m) {
   const Outcome outcome = ActOn(m);
   if (m.usable) {
+    state_.lastSource = {m.source, m.reference, m.uncertainty, m.Bound()};
     TellMeasurement(m.pcFine != 0 ? m.pcFine : m.pc, m.FineError() - SyncOffsetMs() * 0.001,
                     m.uncertainty, m.source, outcome == Outcome::kStepped);
   }
@@ -50,6 +51,7 @@ ClockDiscipline::Outcome ClockDiscipline::ActOn(const ClockMeasurement& m) {
   filter_.Take(m.source, pcTime, raw);
   const int64_t allowanceMs = StepAllowanceMs(m.uncertainty);
   const double allowance = allowanceMs / 1000.0;
+  NoteOwnOffset(m.source, pcTime, raw - sync, std::fabs(raw - *filter_.Median(pcTime)) <= allowance);
   // What is known of the clock follows every measurement, so a clock knocked
   // off between the marks is no longer claimed to be on its source.
   NoteCheck(m, MsOff(raw), MsOff(*filter_.Median(pcTime)), allowanceMs);
@@ -104,6 +106,8 @@ ClockDiscipline::Outcome ClockDiscipline::TakeServerTime(double serverTime, doub
   // not follow or a step would not leave alone.
   const double offset = pcTime - target;
   const LocalTimeRecord stamp = NtpSecondsToLocalTime(pcTime, timeZone_);
+  NoteOwnOffset(ClockSource::kServer, pcTime, offset,
+                std::fabs(offset) * 1000.0 <= static_cast<double>(StepAllowanceMs(uncertainty)));
   const std::optional<OwnRate> rate = MeasuredRate(ClockSource::kServer, pcTime, offset, uncertainty);
   if (rate && !byUser) LearnRate(*rate, ClockSource::kServer, pcTime, stamp);
   if (!LoopOn()) LeaveLoop();
@@ -202,7 +206,8 @@ bool ClockDiscipline::StepAtCount(double target, uint32_t count, ClockSource sou
   lastSetSource_ = source;
   rateMark_.reset();
   if (source != ClockSource::kUser) {
-    tally_.Start(t, state_.frequencyPpm);
+    tally_.Start(t, state_.frequencyPpm, true);
+    tallySource_ = source;
   } else {
     tally_.Stop();
   }
@@ -249,15 +254,39 @@ std::optional<ClockDiscipline::OwnRate> ClockDiscipline::MeasuredRate(ClockSourc
   // With 1PPS the loop itself captures any rate within seconds; its fine
   // steering is left alone.
   if (source == ClockSource::kPps) return std::nullopt;
-  if (!tally_.Started() || lastSetSource_ != source) return std::nullopt;
+  if (!tally_.Started() || tallySource_ != source) return std::nullopt;
   const double since = tally_.Since(pcTime);
   if (!(since >= kRateFromStepsAfter)) return std::nullopt;
-  const double noise = loop_.Scatter() > 0 ? loop_.Scatter() : uncertainty;
-  const OwnRate rate{tally_.OwnRate(pcTime, offset) * 1e6, 2 * noise / since * 1e6};
+  OwnRate rate;
+  if (const std::optional<CorrectionTally::Fit> fit = tally_.RateFit()) {
+    // The line through every offset since the start; twice its standard
+    // error, as the figure from two offsets below is about twice theirs.
+    rate = {fit->rate * 1e6, 2 * fit->error * 1e6};
+  } else if (tally_.FromSetting()) {
+    // Few offsets (a server polled every few minutes): from the setting,
+    // whose offset was 0, to this one.
+    const double noise = loop_.Scatter() > 0 ? loop_.Scatter() : uncertainty;
+    rate = {tally_.OwnRate(pcTime, offset) * 1e6, 2 * noise / since * 1e6};
+  } else {
+    return std::nullopt;
+  }
   if (!std::isfinite(rate.ppm) || !(std::fabs(rate.ppm) <= 2 * FrequencyLoop::kMaxFrequencyPpm)) {
     return std::nullopt;
   }
   return rate;
+}
+
+void ClockDiscipline::NoteOwnOffset(ClockSource source, double pcTime, double offset, bool agrees) {
+  // With 1PPS the loop itself captures any rate (MeasuredRate).
+  if (source == ClockSource::kPps) return;
+  // A source measured first: what the clock does by itself is followed from
+  // here, until a setting starts it again.
+  if (!tally_.Started() || tallySource_ != source) {
+    tally_.Start(pcTime, state_.frequencyPpm, false);
+    tallySource_ = source;
+  }
+  // A wild one (a late burst) is left out of the line.
+  if (agrees) tally_.Sample(pcTime, offset);
 }
 
 void ClockDiscipline::LearnRate(const OwnRate& rate, ClockSource source, double pcTime,
@@ -333,7 +362,7 @@ void ClockDiscipline::Follow(ClockSource source, double time, double offset, dou
       return;
     }
     tally_.Frequency(time, loop_.FrequencyPpm());
-    tally_.Slewed(-std::clamp(offset, -PcClock::kMaxSlewSeconds, PcClock::kMaxSlewSeconds));
+    tally_.Slewed(time, -std::clamp(offset, -PcClock::kMaxSlewSeconds, PcClock::kMaxSlewSeconds));
     loopApplied_ = true;
     state_.frequencyPpm = loop_.FrequencyPpm();
     state_.offset = offset;
@@ -352,7 +381,7 @@ void ClockDiscipline::Follow(ClockSource source, double time, double offset, dou
     return;
   }
   tally_.Frequency(time, c.frequencyPpm);
-  tally_.Slewed(c.slew);
+  if (c.slew != 0) tally_.Slewed(time, c.slew);
   loopApplied_ = true;
   state_.frequencyPpm = c.frequencyPpm;
   state_.offset = offset;

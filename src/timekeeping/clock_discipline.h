@@ -201,6 +201,9 @@ class ClockDiscipline {
   // clock beyond what the loop captures between steps, a wrong drift file)
   // is taken off at once, and logged.
   void LearnRate(const OwnRate& rate, ClockSource source, double pcTime, const LocalTimeRecord& stamp);
+  // One offset (PC minus source, sync adjustment taken off) for the fit of
+  // the clock's own rate; `agrees`: within the allowance of the recent ones.
+  void NoteOwnOffset(ClockSource source, double pcTime, double offset, bool agrees);
   // How far the clock's rate may be off after a server's reply.
   void NoteServerSkew(const std::optional<OwnRate>& rate);
   // The system refused an adjustment: told once, steps only from now on.
@@ -219,6 +222,7 @@ class ClockDiscipline {
   // (an automatic one).
   ClockSource lastSetSource_ = ClockSource::kNone;
   CorrectionTally tally_;
+  ClockSource tallySource_ = ClockSource::kNone;
   // An earlier rate measured since the same setting, to check a new one by.
   struct RateMark {
     double time = 0;

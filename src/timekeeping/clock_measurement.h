@@ -15,6 +15,11 @@ struct ClockMeasurement {
   double pcFine = 0;       // the same at the clock's full resolution (0: not read)
   uint32_t count = 0;
   double uncertainty = 0;  // how far `reference` may be off (one standard deviation, seconds)
+  // How far `reference` may be from the true time at most, as far as can be
+  // known (seconds): what its source's spread shows and what the user stated
+  // of the hardware; 0: three times the uncertainty.
+  double bound = 0;
+  double Bound() const { return bound > 0 ? bound : 3 * uncertainty; }
   int second = 0;          // the source's second of the minute: the marks act
   // The source's time of this second may be trusted: read in this second,
   // with a time-synchronised fix, a true date, and not a leap second.

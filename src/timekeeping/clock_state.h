@@ -21,6 +21,16 @@ struct UpstreamClaim {
 // when it is beyond twice that, so noise at the threshold does not flap it;
 // a successful setting puts it on; a refused one changes nothing that the
 // checks found.
+// The last usable measurement of the receiver's time: how far its time
+// may be off, from which what is served straight from the source (the
+// 1PPS edges) claims its precision and dispersion.
+struct SourceEstimate {
+  ClockSource source = ClockSource::kNone;
+  double time = 0;         // the source's time of it, NTP seconds
+  double uncertainty = 0;  // one standard deviation, seconds
+  double bound = 0;        // at most, seconds
+};
+
 struct ClockState {
   bool onReference = false;
   ClockSource source = ClockSource::kNone;
@@ -37,4 +47,5 @@ struct ClockState {
   // the clock (a wrong time, not a wrong clock), or off a clock known to be
   // right. Its time is not served, not even from its 1PPS edges.
   bool sourceRefused = false;
+  SourceEstimate lastSource;
 };

@@ -37,6 +37,14 @@ double TimeKeeper::EdgeJitter() const {
   return std::max(spread / frequency, 1e-6);
 }
 
+double TimeKeeper::EdgeBound() const {
+  const double stated = settings.PpsSpreadUs * 1e-6;
+  const uint32_t frequency = counterScale.CounterFrequency();
+  if (frequency == 0 || pps.Recent.Count() < 10) return 0.01 + stated;
+  const double robust = 1.4826 * pps.Recent.MedianAbsoluteDeviation() / frequency;
+  return std::max(5 * robust, kWakeUpResolution) + stated;
+}
+
 bool TimeKeeper::EdgeReferenceFresh() const {
   return pps.PpsSeen && timing.TicksSinceEdgeTaken <= kEdgeReferenceFreshTicks;
 }

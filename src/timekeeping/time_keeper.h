@@ -134,6 +134,8 @@ class TimeKeeper {
   // Told once a connection.
   bool PpsDisagrees = false;
   bool PpsDisagreementTold = false;
+  // The edges stray by milliseconds (told once a connection).
+  bool PpsStrayTold = false;
   // Armed edges in a row whose interval fell outside the window (each ends
   // what the edge reference serves), and their intervals, to re-centre the
   // window on a steady new one. A 1PPS refused for kEdgesOutsideForSentences
@@ -191,6 +193,14 @@ class TimeKeeper {
   // intervals (each has the jitter of two edges); a millisecond until the
   // statistics tell, or when edges are timed in milliseconds.
   double EdgeJitter() const;
+  // How far one edge's time may be from the true second, as far as can be
+  // known (s): five robust deviations of the recent intervals (an interval
+  // holds two edges' strays, so this covers an edge's own several times
+  // over, and a fixed latency of the same order that no interval can show,
+  // as a USB adapter's polling has), never below the edge worker's wake-up,
+  // plus the user's stated uncertainty of the pulse's delay. 10 ms until
+  // enough intervals tell.
+  double EdgeBound() const;
   // The table entry of the receiver kind (the setting cannot change while
   // connected).
   const ReceiverKindTraits& Kind() const { return TraitsOf(settings.Receiver); }

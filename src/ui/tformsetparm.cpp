@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -163,6 +164,31 @@ void TFormSetParm::BuildControls() {
   ng->addWidget(MakeLabel(sntpBox, "SNTP応答先"), 5, 0);
   ng->addWidget(EditNtpAllow, 5, 1, 1, 3);
 
+  // What the user knows of the hardware's delays (the receiver cannot show
+  // them): a USB adapter's 1PPS latency, a receiver's sentence timing.
+  auto* delayBox = new QGroupBox(QString::fromUtf8("遅延"), this);
+  delayBox->setObjectName("GroupBoxDelay");
+  auto* dg = new QGridLayout(delayBox);
+  const auto spin = [&](const char* name, int lo, int hi, const char* special) {
+    auto* box = new QSpinBox(delayBox);
+    box->setObjectName(name);
+    box->setRange(lo, hi);
+    if (special) box->setSpecialValueText(QString::fromUtf8(special));
+    return box;
+  };
+  SpinPpsDelay = spin("SpinPpsDelay", 0, Settings::kPpsDelayMaxUs, nullptr);
+  SpinPpsSpread = spin("SpinPpsSpread", 0, Settings::kPpsDelayMaxUs, nullptr);
+  SpinSentenceDelay = spin("SpinSentenceDelay", -1, Settings::kSentenceDelayMaxMs, "受信機の種類から");
+  SpinSentenceSpread = spin("SpinSentenceSpread", -1, Settings::kSentenceDelayMaxMs, "受信機の種類から");
+  dg->addWidget(MakeLabel(delayBox, "1PPS信号の遅れ(μ秒)"), 0, 0);
+  dg->addWidget(SpinPpsDelay, 0, 1);
+  dg->addWidget(MakeLabel(delayBox, "その誤差 ±"), 0, 2);
+  dg->addWidget(SpinPpsSpread, 0, 3);
+  dg->addWidget(MakeLabel(delayBox, "センテンスの遅れ(ミリ秒)"), 1, 0);
+  dg->addWidget(SpinSentenceDelay, 1, 1);
+  dg->addWidget(MakeLabel(delayBox, "ばらつき"), 1, 2);
+  dg->addWidget(SpinSentenceSpread, 1, 3);
+
   ButtonSet = DialogButton(this, "ButtonSet", "設定");
   ButtonSet->setDefault(true);
   ButtonCancel = DialogButton(this, "ButtonCancel", "取消");
@@ -195,6 +221,7 @@ void TFormSetParm::BuildControls() {
   auto* root = new QVBoxLayout(this);
   root->addLayout(top);
   root->addWidget(sntpBox);
+  root->addWidget(delayBox);
   root->addWidget(StatusBar);
   root->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -227,6 +254,10 @@ void TFormSetParm::Collect() {
   m.CheckBoxLogOut = CheckBoxLogOut->isChecked();
   m.CheckBoxServeLocalClock = CheckBoxServeLocalClock->isChecked();
   m.CheckBoxFreqAdjust = CheckBoxFreqAdjust->isChecked();
+  m.SpinPpsDelay = SpinPpsDelay->value();
+  m.SpinPpsSpread = SpinPpsSpread->value();
+  m.SpinSentenceDelay = SpinSentenceDelay->value();
+  m.SpinSentenceSpread = SpinSentenceSpread->value();
   m.CheckBoxLogRequests = CheckBoxLogRequests->isChecked();
   m.ComboBoxLanAccess = ComboBoxLanAccess->currentIndex();
   m.EditNtpAllow = EditNtpAllow->text().toStdString();
@@ -247,6 +278,10 @@ void TFormSetParm::Refresh() {
   CheckBoxLogOut->setChecked(m.CheckBoxLogOut);
   CheckBoxServeLocalClock->setChecked(m.CheckBoxServeLocalClock);
   CheckBoxFreqAdjust->setChecked(m.CheckBoxFreqAdjust);
+  SpinPpsDelay->setValue(m.SpinPpsDelay);
+  SpinPpsSpread->setValue(m.SpinPpsSpread);
+  SpinSentenceDelay->setValue(m.SpinSentenceDelay);
+  SpinSentenceSpread->setValue(m.SpinSentenceSpread);
   CheckBoxLogRequests->setChecked(m.CheckBoxLogRequests);
   ComboBoxLanAccess->setCurrentIndex(m.ComboBoxLanAccess);
   SetText(EditNtpAllow, m.EditNtpAllow);

@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QStatusBar;
 class RadioGroup;
 
@@ -61,6 +62,7 @@ class TFormSetParm : public QDialog {
   QLineEdit *EditTimeZone, *EditdSec, *EditSyncParm, *EditNtpIntv, *EditMyIpAddr, *EditNtpAllow;
   QLineEdit *EditKeyFile, *EditServerKey;
   QWidget *CSpinButtonTimeZone, *CSpinButtondSec, *CSpinButtonSyncParm, *CSpinButtonNtpIntv;
+  QSpinBox *SpinPpsDelay, *SpinPpsSpread, *SpinSentenceDelay, *SpinSentenceSpread;
   QCheckBox *CheckBoxLogOut, *CheckBoxAddregistory, *CheckBoxServeLocalClock, *CheckBoxFreqAdjust;
   QCheckBox *CheckBoxLogRequests;
   QStatusBar* StatusBar;

@@ -114,7 +114,10 @@ class VirtualTime {
       slewing_ = false;
       return;
     }
-    nextBoundary_ = NextWholeSecond();
+    // Each chunk runs a whole second. (The clock's next whole second would
+    // come early or late by the chunk's own rate: the next boundary would
+    // end the chunk just begun.)
+    nextBoundary_ = now_ + 1;
   }
 
   double now_, pcBase_, pcBaseTrue_, drift_ = 0;

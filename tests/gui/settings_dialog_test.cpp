@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,12 +105,19 @@ TEST_F(SettingsDialogWindows, ChangedAndStoredThenLoadedAtTheNextStart) {
       Find<QLineEdit>(d, "EditNtpAllow")->setText("10.0.0.0/8 fd00::/8");
       EXPECT_TRUE(Find<QCheckBox>(d, "CheckBoxLogRequests")->isChecked());
       Click(d, "CheckBoxLogRequests");
+      // A USB adapter's 1PPS latency; the sentences keep the kind's figures.
+      EXPECT_EQ(Find<QSpinBox>(d, "SpinSentenceDelay")->text().toStdString(), "受信機の種類から");
+      Find<QSpinBox>(d, "SpinPpsDelay")->setValue(9000);
+      Find<QSpinBox>(d, "SpinPpsSpread")->setValue(8000);
       Click(d, "CheckBoxAddregistory");
       Click(d, "ButtonSet");
       EXPECT_FALSE(d.isVisible());
     });
     Click(run.form, "ButtonParmSet");
     ASSERT_TRUE(acted);
+    EXPECT_EQ(run.app.settings.PpsDelayUs, 9000);
+    EXPECT_EQ(run.app.settings.PpsSpreadUs, 8000);
+    EXPECT_EQ(run.app.settings.SentenceDelayMs, -1);
     EXPECT_EQ(fake.boxes.shown, std::vector<std::string>{"システムにQuorの情報を保存しました"});
     EXPECT_EQ(Find<QLabel>(run.form, "LabelJst")->text(), "LST");
     EXPECT_EQ(run.app.settings.Receiver, 1);
@@ -123,6 +131,7 @@ TEST_F(SettingsDialogWindows, ChangedAndStoredThenLoadedAtTheNextStart) {
     EXPECT_EQ(conf.value("LanAccess").toInt(), 1);
     EXPECT_EQ(conf.value("NtpAllow").toString(), "10.0.0.0/8 fd00::/8");
     EXPECT_EQ(conf.value("LogRequests").toInt(), 0);
+    EXPECT_EQ(conf.value("PpsDelayUs").toInt(), 9000);
   }
   Run restarted(fake, path);
   EXPECT_EQ(restarted.app.settings.Receiver, 1);

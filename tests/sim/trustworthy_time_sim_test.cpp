@@ -10,6 +10,7 @@
 #include "app/connection.h"
 #include "app/startup.h"
 #include "sim/network_world.h"
+#include "sim/served_answer.h"
 #include "sim/sim_world.h"
 
 namespace {
@@ -120,6 +121,105 @@ TEST(TrustworthyTimeSim, NetworkModeServesWithinItsClaim) {
     if (c.stored != 0) {
       EXPECT_NEAR(w.fake.clock.frequencyPpm, -c.drift * 1e6, 25) << c.stored;
     }
+  }
+}
+
+// A 1PPS that reaches the PC late (a USB adapter polling the line, or a
+// fixed latency the user states): every answer served at stratum 1 lies
+// within its own claim, and a stated delay is taken off.
+TEST(TrustworthyTimeSim, LateEdgesAreServedWithinTheirClaim) {
+  const struct {
+    const char* name;
+    double latency, jitter;  // the edge is read latency + 0..jitter late
+    int statedUs, spreadUs;  // PpsDelayUs, PpsSpreadUs
+    double within;           // the served time's worst error (s)
+  } cases[] = {
+      {"polled 1..17 ms, nothing stated", 0.001, 0.016, 0, 0, 0.018},
+      {"polled 1..17 ms, 9 +- 8 ms stated", 0.001, 0.016, 9000, 8000, 0.0095},
+      {"5 ms stated", 0.005, 0, 5000, 200, 0.0002},
+      {"5 ms stated, 2 ms from the truth", 0.005, 0, 3000, 2000, 0.0021},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimOptions o;
+    o.edgeWakeLatency = c.latency;
+    o.edgeWakeJitter = c.jitter;
+    o.freqAdjust = true;
+    SimWorld w(o);
+    w.app.settings.LogRequests = 0;
+    w.app.settings.PpsDelayUs = c.statedUs;
+    w.app.settings.PpsSpreadUs = c.spreadUs;
+    w.Connect();
+    w.RunFor(60);
+    double worst = 0, worstExcess = -1;
+    int claimed = 0;
+    for (int i = 0; i < 400; ++i) {
+      w.RunFor(0.37);
+      const ServedAnswer a = AskServer(w);
+      if (!a.Claimed()) continue;
+      claimed += 1;
+      const double error = std::fabs(a.transmit - w.Now());
+      worst = std::max(worst, error);
+      worstExcess = std::max(worstExcess, error - a.Bound());
+    }
+    EXPECT_GT(claimed, 390);
+    EXPECT_LT(worstExcess, 0);
+    EXPECT_LT(worst, c.within);
+    // The PC clock, steered by the same edges, agrees with what is served.
+    EXPECT_LT(std::fabs(w.PcError()), c.within);
+  }
+}
+
+// Without 1PPS, a receiver whose sentences come 80 ms later than its kind's
+// figure sets the clock 80 ms late; the delay the user states of it is what
+// the clock is set by instead.
+TEST(TrustworthyTimeSim, AStatedSentenceDelayPlacesTheSecond) {
+  const double kindDelay = TraitsOf(kJupiter).nmeaBurstDelay;
+  const struct { int statedMs; double pcErrorFrom, pcErrorTo; } cases[] = {
+      {-1, -0.095, -0.065},
+      {static_cast<int>(std::lround((kindDelay + 0.080) * 1000)), -0.012, 0.012},
+  };
+  for (const auto& c : cases) {
+    SimOptions o;
+    o.pps = false;
+    o.pcOffset = 0.5;
+    SimWorld w(o);
+    w.app.settings.SentenceDelayMs = c.statedMs;
+    w.burstHeld = [](int64_t) { return 0.080; };
+    w.Connect();
+    w.RunFor(120);
+    EXPECT_GE(w.PcError(), c.pcErrorFrom) << c.statedMs;
+    EXPECT_LE(w.PcError(), c.pcErrorTo) << c.statedMs;
+  }
+}
+
+// Without 1PPS, from sentences that stray 10 ms, a PC clock 100 ppm fast
+// (0.5 s off at the start) is known in rate within minutes: the rate is the
+// slope through every second's offset, not the difference of two. Checked
+// over the 10 minutes after the first 5.
+TEST(TrustworthyTimeSim, ARateIsFoundFromNoisySentencesWithinMinutes) {
+  const double drifts[] = {100e-6, -100e-6, 30e-6};
+  for (const double drift : drifts) {
+    SimOptions o;
+    o.pps = false;
+    o.freqAdjust = true;
+    o.pcOffset = 0.5;
+    o.pcDrift = drift;
+    o.burstSpread = 0.010;
+    SimWorld w(o);
+    w.Connect();
+    w.RunFor(300);
+    std::vector<double> errors;
+    for (int i = 0; i < 600; ++i) {
+      w.RunFor(1);
+      errors.push_back(std::fabs(w.PcError()));
+    }
+    std::sort(errors.begin(), errors.end());
+    EXPECT_NEAR(w.fake.clock.frequencyPpm, -drift * 1e6, 15) << drift;
+    // The phase the sentences' noise leaves (before: 10..20 ms, the rate
+    // still unknown).
+    EXPECT_LT(errors[errors.size() / 2], 0.008) << drift;
+    EXPECT_LE(w.steps.size(), 2u) << drift;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "net/ntp_packet.h"
 #include "net/sntp_server.h"
 #include "support/recording_log.h"
+#include "support/clock_state_on.h"
 
 struct SntpServerWorld {
   explicit SntpServerWorld(double startNtp = 3'976'000'000.25) : fake(startNtp) {}
@@ -38,12 +39,15 @@ struct SntpServerWorld {
 
   // What the program claims for a source: a receiver's time, checked a
   // second ago, or no source at all.
-  ClockState checked{true, ClockSource::kPps, 1e-6, 0, 3'976'000'000.0, {}};
+  ClockState checked = [] {
+    ClockState s = OnSource(ClockSource::kPps, 1e-6, 0, 3'976'000'000.0);
+    s.lastSource = {ClockSource::kPps, 3'976'000'000.0, 2e-6, 1e-4};
+    return s;
+  }();
   ServiceClaim ClaimOf(TimeSource source) const {
     ClaimFacts f;
     f.source = source;
     f.clock = &checked;
-    f.edgeJitter = 2e-6;
     f.sinceEdge = 0.5;
     f.edgeTime = 3'976'000'000.0;
     f.sinceReference = 1;

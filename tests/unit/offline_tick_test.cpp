@@ -137,7 +137,9 @@ TEST(Startup, SettingsProblemsAreLoggedAfterTheStartLine) {
     FormCreate(app);
     ASSERT_TRUE(FormShow(app));
     EXPECT_EQ(std::vector<std::string>(app.log.MemoLog().begin(), app.log.MemoLog().end()), c.lines);
-    if (!c.fault) EXPECT_EQ(fake.logFile.lines, c.lines);
+    if (!c.fault) {
+      EXPECT_EQ(fake.logFile.lines, c.lines);
+    }
   }
 }
 

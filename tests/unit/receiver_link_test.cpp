@@ -19,7 +19,6 @@ struct Edges : ::testing::Test {
   CounterScale scale{fake.counter};
   ReceiverLink link{kJupiter, scale};
   PpsTimingRecord r;
-  EdgeReference reference;
   void SetUp() override {
     r.IntervalMin = 980; r.IntervalMax = 1020; r.IntervalStatsLimit = 1100;
   }
@@ -34,7 +33,7 @@ struct Edges : ::testing::Test {
     e.counter = count;
     e.pcLocal = fake.clock.GetLocalTime();
     e.dsrChanges = 2;  // each capture a whole pulse: the leading edge, whatever the polarity
-    return link.OnDsrChange(r, e, reference);
+    return link.OnDsrChange(r, e);
   }
 };
 
@@ -88,10 +87,8 @@ TEST_F(Edges, TimedEdgeTakesTheReceiverTimeAndKeepsTheOrderOfLines) {
   const std::string& text = link.sentenceBuffer.Text();
   EXPECT_EQ(text.substr(0, 7), "$GPGGA,");
   EXPECT_EQ(text.substr(text.size() - 12), "=PPS,,=PPS,,");
-  EXPECT_EQ(reference.LastEdgeCount, 8000u);
+  EXPECT_EQ(r.EdgeCount, 8000u);
   EXPECT_FALSE(r.PpsArmed);
-  EXPECT_EQ(NtpTimestampDecode(reference.EdgeNtpTime, fake.time.Now()),
-            ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 4, 6));
   EXPECT_EQ(link.RxEdgeTime, ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 4, 6));
   EXPECT_NEAR(link.PcEdgeTime, fake.time.Now(), 0.001);
 }

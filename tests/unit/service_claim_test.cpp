@@ -1,5 +1,6 @@
 #include "net/service_claim.h"
 #include "net/sntp_reply_checks.h"
+#include "support/clock_state_on.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,13 @@ std::string Id(const ServiceClaim& c) {
 // A reply claims a source only where there is one, and a precision and
 // dispersion no better than measured.
 TEST(ServiceClaim, FromTheStateOfTheTimeSource) {
-  ClockState sentences{true, ClockSource::kSentences, 0.025, 0.004, 1000.0, {}};
-  ClockState server{true, ClockSource::kServer, 0.003, 0, 2000.0, {}};
+  ClockState sentences = OnSource(ClockSource::kSentences, 0.025, 0.004, 1000.0);
+  ClockState server = OnSource(ClockSource::kServer, 0.003, 0, 2000.0);
   server.upstream = {0, 2, {192, 168, 1, 5}, 0.010, 0.020, 0.004};
+  // The clock seat's last 1PPS measurement: the edges stray 3 us, and may
+  // be 100 us from the true second.
+  ClockState pps = sentences;
+  pps.lastSource = {ClockSource::kPps, 500.0, 3e-6, 1e-4};
   ClockState offServer = server;
   offServer.upstream.stratum = 15;
   offServer.upstream.leap = 1;
@@ -34,8 +39,9 @@ TEST(ServiceClaim, FromTheStateOfTheTimeSource) {
     double reference;
   };
   const Case cases[] = {
-      {"1PPS", TimeSource::kReceiverPps, &sentences, false, false, 0, 0, 1, "GPS", -18, 3e-6, 4e-5, 500.0},
-      {"1PPS, leap tonight", TimeSource::kReceiverPps, &sentences, false, false, 1, 1, 1, "GPS", -18, 3e-6, 4e-5, 500.0},
+      {"1PPS", TimeSource::kReceiverPps, &pps, false, false, 0, 0, 1, "GPS", -18, 1.09e-4, 1.1e-4, 500.0},
+      {"1PPS, leap tonight", TimeSource::kReceiverPps, &pps, false, false, 1, 1, 1, "GPS", -18, 1.09e-4, 1.1e-4, 500.0},
+      {"1PPS, edges not yet measured", TimeSource::kReceiverPps, &sentences, false, false, 0, 0, 1, "GPS", -9, 0.01, 0.0101, 500.0},
       {"sentences, second deleted tonight", TimeSource::kReceiver, &sentences, false, false, -1, 2, 1, "GPS", -5, 0.075, 0.0751, 1000.0},
       {"sentences", TimeSource::kReceiver, &sentences, false, false, 0, 0, 1, "GPS", -5, 0.075, 0.0751, 1000.0},
       {"server", TimeSource::kPcClock, &server, true, false, 0, 0, 3, "\xC0\xA8\x01\x05", -20, 0.022, 0.0221, 2000.0},
@@ -49,7 +55,6 @@ TEST(ServiceClaim, FromTheStateOfTheTimeSource) {
     ClaimFacts f;
     f.source = c.source;
     f.clock = c.clock;
-    f.edgeJitter = 3e-6;
     f.sinceEdge = 0.6;
     f.edgeTime = 500.0;
     f.sinceReference = 4;

@@ -45,6 +45,7 @@ TEST(SettingsPersistence, StoreThenLoadGivesEveryValueBack) {
   s.ServeLocalClock = 1;
   s.FreqAdjust = 0;
   s.LanAccess = 2; s.NtpAllow = "192.168.0.0/16 2001:db8::/32"; s.LogRequests = 0; s.LogKeepDays = 7;
+  s.PpsDelayUs = 9000; s.PpsSpreadUs = 200000; s.SentenceDelayMs = 0; s.SentenceSpreadMs = 15;
   s.ServerIpAddr = " ntp.example.jp  ";
   s.KeyFile = "/etc/quor/ntp.keys";
   s.ServerKey = 2147483647;
@@ -52,7 +53,7 @@ TEST(SettingsPersistence, StoreThenLoadGivesEveryValueBack) {
   s.ComDevice = {"/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00", "", "/dev/ttyUSB1", ""};
   StoreSettings(store, s, boxes);
   ASSERT_EQ(boxes.shown, std::vector<std::string>{"システムにQuorの情報を保存しました"});
-  EXPECT_EQ(store.values.size(), 30u);
+  EXPECT_EQ(store.values.size(), 34u);
 
   Settings loaded;
   const SettingsLoadReport report = LoadSettings(store, loaded);
@@ -67,6 +68,8 @@ TEST(SettingsPersistence, StoreThenLoadGivesEveryValueBack) {
   EXPECT_EQ(loaded.FreqAdjust, 0);
   EXPECT_EQ(loaded.LanAccess, 2); EXPECT_EQ(loaded.NtpAllow, "192.168.0.0/16 2001:db8::/32");
   EXPECT_EQ(loaded.LogRequests, 0); EXPECT_EQ(loaded.LogKeepDays, 7);
+  EXPECT_EQ(loaded.PpsDelayUs, 9000); EXPECT_EQ(loaded.PpsSpreadUs, 200000);
+  EXPECT_EQ(loaded.SentenceDelayMs, 0); EXPECT_EQ(loaded.SentenceSpreadMs, 15);
   EXPECT_EQ(loaded.ServerIpAddr, " ntp.example.jp  ");
   EXPECT_EQ(loaded.KeyFile, "/etc/quor/ntp.keys");
   EXPECT_EQ(loaded.ServerKey, 2147483647);
