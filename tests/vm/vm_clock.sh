@@ -37,9 +37,8 @@ SOURCE=$(realpath "$3")
 . "$SOURCE/tests/vm/vm_lib.bash"
 
 # Cases that fail on today's core, each taken out of this list once it
-# passes: a frequency loop that learns 100 ppm from the sentences within
-# minutes (steer: their scatter, about 10 ms, gives it a time constant of
-# several minutes).
+# passes: steer (the 100 ppm is found from the sentences within minutes,
+# but the clock is then held some ms off the host's, beyond the 5 ms).
 EXPECTED_FAILURES=${QUOR_VM_EXPECTED_FAILURES-steer}
 CASES=${QUOR_VM_CASES:-step late_burst steer time_jump usb_pps}
 STEER_SECONDS=${QUOR_VM_STEER_SECONDS:-300}
