@@ -14,3 +14,7 @@ if command -v chronyd >/dev/null; then
 else
   echo "sntp_rate: chronyd missing (scripts/install-deps.sh installs it)"
 fi
+# An hour: the guest of the real-clock test, with and without 1PPS.
+if [ "${QUOR_BENCH_VM:-1}" != 0 ]; then
+  "$here/bench/vm_discipline.sh" 30 || echo "vm_discipline: not run"
+fi

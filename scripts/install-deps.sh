@@ -15,28 +15,8 @@ packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-c
           # what chronyd links against
           libedit2 libgnutls30 libnettle8 libseccomp2 libcap2
           "$@")
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-sudo_cmd=""
-[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-
-# Installs packages without taking any away and without starting a service.
-apt_install() {
-  # A policy file keeps the package scripts from starting any service during
-  # the install (systemd is here only for `systemd-analyze verify`). It goes
-  # however this script ends (a failed install, Ctrl+C): one left behind
-  # would keep every later install from starting its service.
-  local policy=/usr/sbin/policy-rc.d
-  if [ ! -e "$policy" ]; then
-    trap "$sudo_cmd rm -f $policy" EXIT
-    printf '#!/bin/sh\nexit 101\n' | $sudo_cmd tee "$policy" >/dev/null
-    $sudo_cmd chmod +x "$policy"
-  fi
-  # --no-remove: an install that would take any package away stops instead.
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-remove "$@"
-}
+. "$here/scripts/apt-install.sh"
+mapfile -t missing < <(apt_missing "${packages[@]}")
 
 updated=""
 if [ ${#missing[@]} -gt 0 ]; then
@@ -62,10 +42,7 @@ fi
 # Only the shared libraries it links against are installed.
 gpsd_libs=(libusb-1.0-0 libbluetooth3 libdbus-1-3)
 if [ ! -x "$tools/bin/gpsd" ]; then
-  missing=()
-  for p in "${gpsd_libs[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
+  mapfile -t missing < <(apt_missing "${gpsd_libs[@]}")
   [ -n "$updated" ] || $sudo_cmd apt-get update -q
   updated=1
   if [ ${#missing[@]} -gt 0 ]; then

@@ -5,7 +5,9 @@
 # no time service (systemd-timesyncd, chrony, ntp, ntpsec, openntpd) enabled,
 # disabled, started or stopped. scripts/time-service-state.sh tells the state;
 # CI also compares it from before its first set-up to after the whole run.
-# None of the run/build/test scripts names a service manager or a removal.
+# None of the run/build/test scripts (nor the tests' own set-up,
+# install-test-deps.sh, and the apt helper both use) names a service manager
+# or a removal.
 set -u
 SOURCE=$(realpath "$3")
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -13,7 +15,7 @@ command -v dpkg-query >/dev/null || { echo "skipped: not a Debian system"; exit 
 tmp=$(mktemp -d /tmp/quor-setup.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 
-for script in run build test window-shots install-deps test-sanitizers; do
+for script in run build test window-shots install-deps install-test-deps apt-install test-sanitizers; do
   f=$SOURCE/scripts/$script.sh
   [ -f "$f" ] || fail "$f is missing"
   # Comments and --no-remove aside, no service manager and no package removal.

@@ -330,6 +330,32 @@ TEST(ReceiverGeneratorPacing, PiecesFollowTheBaudRate) {
   }
 }
 
+// gpssim held up (stopped) before or in a burst sends the rest of it late at
+// the baud rate, not all at once: a reader that dates bytes by the line time
+// of what follows them would otherwise see no late burst at all.
+TEST(ReceiverGeneratorPacing, AHeldBurstGoesOutLateAtTheBaudRate) {
+  const auto pieces = PaceBurst(Burst{0.05, std::vector<uint8_t>(23, 'x')}, 4800);
+  struct Case {
+    const char* what;
+    double delayOfFirst;  // how late the first piece was handed over
+    double shift;         // how much later the following pieces are due
+  };
+  const Case cases[] = {
+      {"a wake-up delay moves nothing", 0.001, 0},
+      {"a hold moves the rest of the burst", 0.150, 0.150},
+  };
+  for (const Case& c : cases) {
+    BurstLateness lateness;
+    const double firstDue = lateness.Due(pieces[0].offset);
+    lateness.Sent(firstDue, firstDue + c.delayOfFirst);
+    for (size_t i = 1; i < pieces.size(); ++i) {
+      const double due = lateness.Due(pieces[i].offset);
+      EXPECT_NEAR(due, pieces[i].offset + c.shift, 1e-9) << c.what;
+      lateness.Sent(due, due);  // on time from here on: spacing kept
+    }
+  }
+}
+
 TEST(ReceiverGeneratorTiming, EachModelStartsAtItsOwnOffsetAndStraysWithinItsSpread) {
   struct Case {
     ReceiverModel model;

@@ -75,9 +75,12 @@ void RunModel(const GpssimArgs& args, PseudoTerminal& pty) {
     if (!wait(clock.MonotonicOf(static_cast<double>(edge)))) return;
     pty.DropStaleInput(bytesPerSecond);
     for (const Burst& burst : receiver.BurstsAfterEdge(edge)) {
+      BurstLateness lateness;
       for (const PacedPiece& piece : PaceBurst(burst, args.baud)) {
-        if (!wait(clock.MonotonicOf(static_cast<double>(edge) + piece.offset))) return;
+        const double due = lateness.Due(clock.MonotonicOf(static_cast<double>(edge) + piece.offset));
+        if (!wait(due)) return;
         pty.Write(burst.bytes.data() + piece.begin, piece.end - piece.begin);
+        lateness.Sent(due, ClockNow(CLOCK_MONOTONIC));
       }
     }
     // Next second; when far behind (the process was stopped), skip the
@@ -116,11 +119,14 @@ void RunReplay(const GpssimArgs& args, sim::CaptureReplay& replay, PseudoTermina
     if (!wait(start)) return;
     pty.DropStaleInput(args.baud / 10);
     const Burst paced{0, std::vector<uint8_t>(burst->bytes.begin(), burst->bytes.end())};
+    BurstLateness lateness;
     for (const PacedPiece& piece : PaceBurst(paced, args.baud, 0.001, 1)) {
-      if (!wait(start + piece.offset)) return;
+      const double due = lateness.Due(start + piece.offset);
+      if (!wait(due)) return;
       pty.Write(paced.bytes.data() + piece.begin, piece.end - piece.begin);
+      lateness.Sent(due, ClockNow(CLOCK_REALTIME));
     }
-    lineFree = start + replay.LineSeconds(paced.bytes.size());
+    lineFree = start + lateness.Late() + replay.LineSeconds(paced.bytes.size());
     if (!burst->fits && !toldFull) {
       toldFull = true;
       std::fprintf(stderr,
