@@ -34,7 +34,7 @@ App::App(Platform& p)
   // as its reference; an edge's own time is the receiver's and stays.
   discipline.AddStepListener([this](const ClockStep& step) {
     LastClockStep = step;
-    jumpWatch.NoteOwnStep(step.size);
+    jumpWatch.NoteOwnStep(step.size, step.sizeSpread);
     server.NoteClockStep(counterScale.Now());
     if (step.source == ClockSource::kPps) return;
     // A server's time set while a receiver is connected leaves the

@@ -190,9 +190,14 @@ bool ClockDiscipline::StepAtCount(double target, uint32_t count, ClockSource sou
   // A time whose local date lies outside the years the program accepts
   // never reaches the clock.
   if (!std::isfinite(t) || !ValidReceiverDate(local.Year, local.Month, local.Day)) return false;
+  const uint32_t readAt = d_.counter.Now();
   const double before = d_.clock.ReadNtpSeconds();
   settingFailed_ = !d_.clock.SetLocalTime(local, SubMillisecondNanos(t));
   if (settingFailed_) return false;
+  // The clock was set some time between the reading and now: the step is
+  // the time set less the reading moved on by half that, give or take half.
+  const double took = d_.counter.SecondsSince(readAt);
+  const double size = t - before - took / 2;
   wrongTime_ = false;
   state_.onReference = true;
   state_.source = source;
@@ -217,9 +222,9 @@ bool ClockDiscipline::StepAtCount(double target, uint32_t count, ClockSource sou
   static const char* const kSourceNames[] = {"", "1PPS", "センテンス", "サーバ", "手動"};
   const auto name = static_cast<size_t>(source);
   d_.log.LogLine(Stamped(local.Hour, local.Minute, local.Second,
-                         StrPrintf("PCの時計を%+.3f秒合わせました(%s)", t - before,
+                         StrPrintf("PCの時計を%+.3f秒合わせました(%s)", size,
                                    name < std::size(kSourceNames) ? kSourceNames[name] : "")));
-  for (const StepListener& listener : listeners_) listener({target, count, source, t - before});
+  for (const StepListener& listener : listeners_) listener({target, count, source, size, took / 2});
   return true;
 }
 

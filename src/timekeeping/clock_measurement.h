@@ -41,6 +41,7 @@ struct ClockStep {
   uint32_t count = 0;
   ClockSource source = ClockSource::kNone;
   double size = 0;  // how far the clock moved: the time set minus the PC time it replaced (s)
+  double sizeSpread = 0;  // how far `size` may be off: the setting took time (s)
 };
 
 // One measurement the clock discipline took, as the error history keeps it.

@@ -12,9 +12,10 @@
 // than the program's own steps). Without a boot clock the counter stands in
 // for it, and a suspend is seen as the PC clock moving.
 //
-// The three are read together at each look. A difference that is not there
-// again at once was the reading thread being held between two reads, not a
-// jump. Clock rates differ by at most the kernel's frequency and slew
+// The three are read together at each look, between two counts (a thread
+// held between reads shows as counts apart: read again, and what is left is
+// allowed for). A difference that is not there again at once was the
+// reading thread being held, not a jump. Clock rates differ by at most the kernel's frequency and slew
 // corrections (a thousandth), which the threshold allows for.
 class TimeJumpWatch {
  public:
@@ -29,12 +30,20 @@ class TimeJumpWatch {
   // Events captured this long before a jump was seen may still be handed
   // over after it: counts within it before the jump are from before it.
   static constexpr double kCaptureWindow = 10;
+  // A reading of the three whose counts before and after lie further apart
+  // than twice this (s) is taken again, up to kReadTries times.
+  static constexpr double kReadWithin = 0.0005;
+  static constexpr int kReadTries = 3;
 
   TimeJumpWatch(const CounterScale& counter, Counter& clocks, PcClock& clock)
       : counter_(counter), clocks_(clocks), clock_(clock) {}
 
-  // The program set the PC clock by `seconds`.
-  void NoteOwnStep(double seconds) { ownSteps_ += seconds; }
+  // The program set the PC clock by `seconds`, give or take `spread` (the
+  // time the setting took).
+  void NoteOwnStep(double seconds, double spread = 0) {
+    ownSteps_ += seconds;
+    ownStepSpread_ += spread;
+  }
 
   // Looks now; tells a jump since the last look.
   std::optional<Jump> Look();
@@ -48,6 +57,7 @@ class TimeJumpWatch {
     uint32_t count = 0;
     double boot = 0;
     double pc = 0;
+    double spread = 0;  // how far the three may be apart in time (s)
   };
   Sample Read() const;
   // Suspended time and the PC clock's own movement from `from` to `to`.
@@ -59,7 +69,7 @@ class TimeJumpWatch {
   Counter& clocks_;
   PcClock& clock_;
   std::optional<Sample> last_;
-  double ownSteps_ = 0;
+  double ownSteps_ = 0, ownStepSpread_ = 0;
   bool jumped_ = false;
   uint32_t jumpCount_ = 0;  // the count at which the last jump was seen
 };
