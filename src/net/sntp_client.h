@@ -7,12 +7,12 @@
 
 #include "commands/test_dialog_model.h"
 #include "common/log_sink.h"
+#include "common/status_sink.h"
 #include "common/tick_wait.h"
 #include "net/log_rate_limit.h"
 #include "net/ntp_keys.h"
 #include "net/service_time.h"
 #include "net/sntp_reply_checks.h"
-#include "net/sntp_server.h"
 #include "net/stray_answer_log.h"
 #include "platform/udp_endpoint.h"
 #include "settings/settings.h"

@@ -17,19 +17,6 @@
 #include "net/service_time.h"
 #include "platform/udp_endpoint.h"
 
-// A server reply (Mode 4) as received, for the SNTP client to judge.
-struct ReceivedReply {
-  NtpPacket packet;
-  std::string fromAddress;
-  double arrivalNtp = 0;    // the service time at its arrival
-  uint32_t arrivalCount = 0;
-  double waitedSeconds = 0;  // how long it waited before arrivalCount was read
-  uint16_t fromPort = 0;
-  // The datagram whole (header and authenticator), for the client to check
-  // the code of a keyed reply.
-  std::vector<uint8_t> datagram;
-};
-
 // What the server has answered since it started.
 struct SntpServerCounts {
   uint64_t served = 0;         // requests answered with the time
