@@ -14,9 +14,7 @@
 #include "link/counter_scale.h"
 #include "link/edge_reference.h"
 #include "net/access_rules.h"
-#include "net/datagram_routing.h"
 #include "net/lan_protocol_server.h"
-#include "net/network_client.h"
 #include "net/network_session.h"
 #include "net/ntp_keys.h"
 #include "net/service_claim.h"
@@ -52,8 +50,7 @@ class App : public LogSink,
             public StatusSink,
             public TestDialogRows,
             public SerialEventSink,
-            public UdpEventSink,
-            DatagramHandlers {
+            public UdpEventSink {
  public:
   explicit App(Platform& platform);
   App(const App&) = delete;
@@ -82,7 +79,8 @@ class App : public LogSink,
   NtpKeyTable keys;
   SntpServer server;
   LanProtocolServer lanServer;
-  NetworkClient network;
+  // The SNTP client of `ServerIpAddr`, for whichever connection there is.
+  SntpClient client;
   // The connection: none (offline), to a receiver, or to a time server.
   // Connecting creates its session, disconnecting destroys it.
   std::variant<std::monostate, ReceiverSession, NetworkSession> connection;
@@ -159,11 +157,4 @@ class App : public LogSink,
   // nullopt when there is no receiver connection.
   std::optional<PositionFields> ShownPosition() const;
 
- private:
-  // DatagramHandlers: the routes of a received datagram.
-  void OnNtpPacket(const UdpDatagram& datagram) override;
-  void OnPositionAnswer(const std::string& word, const std::string& from) override;
-  void OnPositionRequest(const std::string& from) override;
-  void OnConnectAnswer(const std::string& from) override;
-  void OnConnectRequest(const std::string& from) override;
 };

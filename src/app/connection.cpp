@@ -37,7 +37,7 @@ void OpenPort(App& app) {
 
 NetworkSessionDeps NetworkSessionDepsOf(App& app) {
   MainView& v = app.view;
-  return {app.settings, app.network,  app.platform.udp, app,
+  return {app.settings, app.client, app.platform.udp, app,
           app.platform.clock, app.platform.textCodec,
           {app, v.EditJst,
            {&v.EditStatus, &v.LabelMapDatum, &v.EditLong, &v.EditLat, &v.EditAntena, &v.EditGeoid,
@@ -52,8 +52,8 @@ ReceiverSessionDeps ReceiverSessionDepsOf(App& app) {
           [&app](int minute, int second) {
             const TestDialogModel* dialog = app.TestDialog();
             if (dialog && dialog->CheckBoxAutoSync && !app.settings.ServerIpAddr.empty() &&
-                app.network.schedule.Due(minute, second, app.settings.NtpIntv)) {
-              app.network.SendSntpRequest(ClientRole::kReceiver, app.ServiceSource(), kSendPeriodic);
+                app.client.schedule.Due(minute, second, app.settings.NtpIntv)) {
+              app.client.SendSntpRequest(ClientRole::kReceiver, app.ServiceSource(), kSendPeriodic);
             }
           },
           app.leapSeconds};
@@ -81,7 +81,7 @@ void ConnectNetwork(App& app, bool again) {
 
 void ConnectReceiver(App& app) {
   app.LogWithPcTime("受信機への接続要求");
-  app.network.NewConnection();
+  app.client.NewConnection();
   app.burstDelay.UseKind(static_cast<ReceiverKind>(app.settings.Receiver));
   app.connection.emplace<ReceiverSession>(ReceiverSessionDepsOf(app));
   // The PC clock is not known to keep this receiver's time until checked.
@@ -96,7 +96,7 @@ void Connect(App& app, bool again = false) {
   NtpTimestampEncode(LocalTimeToNtpSeconds(now, app.settings.TimeZone),
                      app.edgeReference.EdgeNtpTime);
   app.edgeReference.LastEdgeCount = app.counterScale.Now();
-  app.network.schedule.Start(now.Minute);
+  app.client.schedule.Start(now.Minute);
 
   if (app.settings.Port == kNetworkPort) {
     ConnectNetwork(app, again);
@@ -116,7 +116,7 @@ void Disconnect(App& app) {
     app.Disconnected();
     return;
   }
-  app.network.CancelRequest();
+  app.client.Cancel();
   v.CSpinButtondSSVisible = true;
   v.EditNumMsg.clear();
   CloseReceiverPort(app);

@@ -12,7 +12,7 @@ void ApplySettings(App& app, const Settings& chosen) {
   Settings& s = app.settings;
   const bool loggingSwitchedOn = s.IsLogOut == 0 && chosen.IsLogOut == 1;
   s = chosen;
-  app.network.schedule.NtpRequestCount = 0;
+  app.client.schedule.NtpRequestCount = 0;
   StopReconnecting(app);
   app.discipline.UseTimeZone(s.TimeZone);
   app.ApplyAccessSettings();

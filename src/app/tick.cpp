@@ -34,7 +34,7 @@ void TickOffline(App& app) {
 // Connected to a receiver: the second's timing, the receiver's start-up at
 // the first usable data, then the lines received since the last tick.
 void TickReceiver(App& app, ReceiverSession& s) {
-  app.network.TickReceiver();
+  app.client.TickReceiver();
   if (TickReceiverTiming(s.time)) {
     app.ShowStatus("通信の準備中");
     InitialiseReceiver(app);

@@ -4,7 +4,7 @@
 
 #include "common/status_sink.h"
 #include "common/tick_wait.h"
-#include "net/network_client.h"
+#include "net/sntp_client.h"
 #include "platform/text_codec.h"
 
 // The main window's controls a network connection fills.
@@ -18,7 +18,7 @@ struct NetworkView {
 // What a network connection works with but does not own.
 struct NetworkSessionDeps {
   const Settings& settings;
-  NetworkClient& client;  // the SNTP client, which outlives the connection
+  SntpClient& client;  // the SNTP client, which outlives the connection
   UdpEndpoint& udp;
   LogSink& log;
   PcClock& clock;

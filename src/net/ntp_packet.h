@@ -14,6 +14,10 @@
 // (RFC 5905's MAXDIST): it bounds how far the time may be from the truth.
 inline constexpr double kMaxRootDistance = 1.5;
 
+// The one UDP port of every role: the SNTP server and client and the own LAN
+// protocol, on both ends.
+inline constexpr uint16_t kNtpPort = 123;
+
 struct NtpPacket {
   static constexpr size_t kSize = 48;
   static constexpr int kModeClient = 3;

@@ -8,7 +8,7 @@
 
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
-#include "net/datagram_routing.h"
+#include "net/ntp_packet.h"
 #include "net/ntp_auth.h"
 #include "net/ntp_mac.h"
 #include "net/server_address.h"
@@ -22,11 +22,20 @@ std::function<uint32_t()> SystemRandom() {
 
 }  // namespace
 
-SntpClient::SntpClient(const SntpClientDeps& deps) : d_(deps) {
+SntpClient::SntpClient(const SntpClientDeps& deps) : d_(deps), strays_(deps.log, deps.time.clock) {
   if (!d_.random) d_.random = SystemRandom();
 }
 
+void SntpClient::NewConnection(bool keepKisses) {
+  lookupFailureTold_ = false;
+  lastAnswer_.reset();
+  unanswered_ = false;
+  Cancel();
+  if (!keepKisses) ForgetKisses();
+}
+
 bool SntpClient::SendSntpRequest(ClientRole role, TimeSource source, int tag) {
+  schedule.NtpRequestCount = 0;
   if (denied_ || holdTicks_ > 0) {
     if (tag == kSendByButton) {
       const LocalTimeRecord t = d_.time.clock.GetLocalTime();
@@ -82,9 +91,19 @@ bool SntpClient::SendSntpRequest(ClientRole role, TimeSource source, int tag) {
 }
 
 SntpClient::ReplyOutcome SntpClient::OnReply(const ReceivedReply& reply, ClientRole role) {
+  const ReplyOutcome outcome = Judge(reply, role);
+  if (role == ClientRole::kNetwork && outcome != ReplyOutcome::kIgnored &&
+      outcome != ReplyOutcome::kUnauthentic) {
+    lastAnswer_ = outcome;
+    unanswered_ = false;
+  }
+  return outcome;
+}
+
+SntpClient::ReplyOutcome SntpClient::Judge(const ReceivedReply& reply, ClientRole role) {
   if (!replyWait_.Running() || !FromServer(requestHost_, reply.fromAddress) ||
       reply.fromPort != kNtpPort || std::memcmp(reply.packet.Originate, requestTransmit_, 8) != 0) {
-    d_.strays.Ignored("NTP応答", reply.fromPort == kNtpPort
+    strays_.Ignored("NTP応答", reply.fromPort == kNtpPort
                                      ? reply.fromAddress
                                      : StrPrintf("%s:%u", reply.fromAddress.c_str(), reply.fromPort));
     return ReplyOutcome::kIgnored;
@@ -256,6 +275,11 @@ bool SntpClient::TickReplyWait(ClientRole role) {
                                    unauthenticSeen_ ? "NTPサーバから鍵で認証できる応答がありません"
                                                     : "NTPサーバから応答がありません");
   Report(role, line, line, line);
+  if (role == ClientRole::kNetwork) {
+    // Only replies not signed with the key came: answered, but not taken.
+    unanswered_ = !unauthenticSeen_;
+    if (!unanswered_) lastAnswer_ = ReplyOutcome::kRejected;
+  }
   return true;
 }
 

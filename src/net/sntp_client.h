@@ -2,7 +2,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/test_dialog_model.h"
@@ -10,6 +12,7 @@
 #include "common/status_sink.h"
 #include "common/tick_wait.h"
 #include "net/log_rate_limit.h"
+#include "net/ntp_schedule.h"
 #include "net/ntp_keys.h"
 #include "net/service_time.h"
 #include "net/sntp_reply_checks.h"
@@ -34,16 +37,19 @@ struct SntpClientDeps {
   ClockDiscipline& discipline;  // the only way to the PC clock
   LogSink& log;
   TestDialogRows& testDialog;
-  StrayAnswerLog& strays;
   StatusSink& status;
   // Random bits for the request's transmit timestamp; empty: a generator
   // seeded from the system's entropy.
   std::function<uint32_t()> random;
 };
 
-// One SNTP exchange at a time with the server `ServerIpAddr`: the request,
-// the judgement of the reply, the clock correction it gives, and what the
-// server's kisses ask of the client.
+// The PC as an SNTP client of `ServerIpAddr`, one exchange at a time: the
+// request, the judgement of the reply, the clock correction it gives, and
+// what the server's kisses ask of the client. It serves whichever connection
+// there is: a network connection (NetworkSession), which keeps the PC clock
+// by it, or a receiver connection's test dialog; it outlives the
+// connections, so a server's kisses can outlast a connection that is made
+// again by itself.
 class SntpClient {
  public:
   // Ticks of 100 ms a request is awaited before it is given up.
@@ -57,10 +63,20 @@ class SntpClient {
   static constexpr int kFirstRateHoldTicks = 50;
 
   explicit SntpClient(const SntpClientDeps& deps);
+  SntpClient(const SntpClient&) = delete;
+  SntpClient& operator=(const SntpClient&) = delete;
+
+  NtpSchedule schedule;
+
+  // A connection begins: nothing awaited is left, a failed lookup is logged
+  // again, and the server's kisses no longer hold unless `keepKisses` (a
+  // network connection made again by itself after a silent server).
+  void NewConnection(bool keepKisses = false);
 
   // Sends a request to the server (port 123); the time it leaves is taken
-  // from `source`. Not sent (false) while a "RATE" kiss holds the client
-  // back, or after a "DENY" or "RSTR"; a button's request is told why.
+  // from `source`. kSendByButton for "同期" and "ｻｰﾊﾞと同期". Not sent (false)
+  // while a "RATE" kiss holds the client back, or after a "DENY" or "RSTR";
+  // a button's request is told why.
   bool SendSntpRequest(ClientRole role, TimeSource source, int tag);
 
   // A Mode 4 packet. Only an answer to the awaited request is judged: from
@@ -80,11 +96,14 @@ class SntpClient {
   // Once per tick in every connected state: counts down a "RATE" hold.
   // True on the tick the hold ends.
   bool TickHold() { return holdTicks_ > 0 && --holdTicks_ == 0; }
+  // The tick of a receiver connection: both of the above.
+  void TickReceiver() {
+    TickHold();
+    TickReplyWait(ClientRole::kReceiver);
+  }
 
   // Forgets an awaited request (disconnecting).
   void Cancel() { replyWait_.Stop(); }
-  // The user connects again: the server's kisses no longer hold.
-  void ForgetKisses();
 
   // The shared keys (none: null). With `ServerKey` not 0 each request is
   // signed with that key, and a reply whose code does not pass under it is
@@ -99,7 +118,21 @@ class SntpClient {
   bool UnauthenticSeen() const { return unauthenticSeen_; }
   uint32_t RequestSentCount = 0;
 
+  // A host lookup for a periodic request failed: true the first time in a
+  // connection, when it is to be logged.
+  bool FirstLookupFailure() { return !std::exchange(lookupFailureTold_, true); }
+  // What became of the network connection's requests, for the status
+  // report: the outcome of the last answer (none yet in this connection:
+  // nullopt), and whether the last request went unanswered.
+  std::optional<ReplyOutcome> LastAnswer() const { return lastAnswer_; }
+  bool LastRequestUnanswered() const { return unanswered_; }
+  // Where answers that nobody asked for are told.
+  StrayAnswerLog& strays() { return strays_; }
+
  private:
+  ReplyOutcome Judge(const ReceivedReply& reply, ClientRole role);
+  // The user connects again: the server's kisses no longer hold.
+  void ForgetKisses();
   void ApplySntpReply(const ReceivedReply& reply, const ExchangeTimes& times, ClientRole role,
                       ReplyOutcome& outcome);
   ReplyOutcome Refuse(ReplyFault fault, const ReceivedReply& reply, const ExchangeTimes& times,
@@ -115,6 +148,7 @@ class SntpClient {
   int HoldCapTicks() const;
 
   SntpClientDeps d_;
+  StrayAnswerLog strays_;
   double requestTime_ = 0;        // T1, as taken
   uint8_t requestTransmit_[8] = {};
   std::string requestHost_;
@@ -128,4 +162,7 @@ class SntpClient {
   const NtpKeyTable* keys_ = nullptr;
   const NtpKey* requestKey_ = nullptr;  // the key the awaited request was signed with
   bool unauthenticSeen_ = false;        // a reply to it came that was not signed with that key
+  bool lookupFailureTold_ = false;
+  std::optional<ReplyOutcome> lastAnswer_;
+  bool unanswered_ = false;
 };

@@ -12,7 +12,7 @@
 #include "common/time_arithmetic.h"
 #include "fakes/fake_platform.h"
 #include "app/controls.h"
-#include "net/network_client.h"
+#include "net/sntp_client.h"
 #include "net/network_session.h"
 #include "net/sntp_server.h"
 #include "support/recording_log.h"
@@ -38,7 +38,7 @@ struct NetworkClientWorld {
   std::string editJst;
   std::array<std::string, 8> position;  // the controls a position answer fills
   std::deque<uint32_t> randoms;
-  NetworkClient client{NetworkClientDeps{
+  SntpClient client{SntpClientDeps{
       settings, {edge, counterScale, fake.clock}, fake.udp, discipline, log, dialogRows, status,
       [this] {
         if (randoms.empty()) return 0x5A5A5u;
@@ -122,7 +122,7 @@ struct NetworkClientWorld {
       if (role == ClientRole::kNetwork && session) {
         session->OnSntpReply(*reply);
       } else {
-        client.OnSntpReply(*reply, role);
+        client.OnReply(*reply, role);
       }
     }
   }

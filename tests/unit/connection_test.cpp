@@ -39,7 +39,7 @@ TEST_F(Connection, ReceiverConnectAndDisconnect) {
   EXPECT_TRUE((app.Receiver() != nullptr));
   EXPECT_TRUE(fake.serial.lastLine == (SerialLine{0, 4800, 8, SerialParity::None, SerialStopBits::One,
                                                 SerialFlowControl::None, ""}));
-  EXPECT_EQ(app.network.schedule.NextNtpMinute, 0);  // minute 57 -> 0
+  EXPECT_EQ(app.client.schedule.NextNtpMinute, 0);  // minute 57 -> 0
   // Until the first edge, the served time is the PC's.
   EXPECT_EQ(NtpTimestampDecode(app.edgeReference.EdgeNtpTime, fake.time.Now()), std::floor(fake.time.Now()));
   EXPECT_TRUE(ButtonToTaskTrayClick(app));
@@ -81,7 +81,7 @@ TEST_F(Connection, NextNetworkMinute) {
   for (const auto& c : cases) {
     fake.time.SetPc(ReceiverTimeToNtpSeconds(2025, 12, 29, 3, c.minute, 0));
     ButtonConnectClick(app);
-    EXPECT_EQ(app.network.schedule.NextNtpMinute, c.next) << c.minute;
+    EXPECT_EQ(app.client.schedule.NextNtpMinute, c.next) << c.minute;
     ButtonConnectClick(app);
   }
 }

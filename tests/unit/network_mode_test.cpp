@@ -99,7 +99,7 @@ TEST_F(NetworkMode, SntpConnectSyncAndDisconnect) {
     ButtonConnectClick(app);
     EXPECT_FALSE(app.Connected());
     EXPECT_TRUE((Now() == Buttons{true, true, false, false}));
-    EXPECT_FALSE(app.network.SntpReplyAwaited());
+    EXPECT_FALSE(app.client.SntpReplyAwaited());
     Answer();  // too late: the connection that asked is gone
     EXPECT_EQ(fake.clock.setCount, 0);
     fake.udp.sent.clear();
