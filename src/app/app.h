@@ -28,16 +28,11 @@
 #include "timekeeping/leap_second_schedule.h"
 #include "timekeeping/time_jump_watch.h"
 
-// The state of the 100 ms tick and of the connection that outlives a
-// receiver session.
+// The state of the 100 ms tick, and of a "同期" it is to carry out.
 struct TickState {
   bool ClockSetPending = false;
   LocalTimeRecord SyncPressTime;  // when "同期" was pressed offline
   uint32_t SyncPressCount = 0;    // the counter then
-  // After a silent own-protocol server dropped the connection: ticks left
-  // until connecting again (0: none pending), and the wait last given.
-  int ReconnectTicks = 0;
-  int ReconnectWaitTicks = 0;
   // The running tick's repeating timer (0: not running), and the ticks run
   // so far, so hooks after each timer can tell a tick from other timers.
   Timers::Id Timer = 0;
@@ -84,6 +79,8 @@ class App : public LogSink,
   // The connection: none (offline), to a receiver, or to a time server.
   // Connecting creates its session, disconnecting destroys it.
   std::variant<std::monostate, ReceiverSession, NetworkSession> connection;
+  // Network mode connecting again by itself after a silent server.
+  Reconnection reconnect;
   bool Connected() const { return connection.index() != 0; }
   ReceiverSession* Receiver() { return std::get_if<ReceiverSession>(&connection); }
   const ReceiverSession* Receiver() const { return std::get_if<ReceiverSession>(&connection); }

@@ -1,7 +1,6 @@
 #include "app/connection.h"
 
 #include "app/app.h"
-#include "app/network_reconnect.h"
 #include "app/open_failure_text.h"
 #include "app/receiver_speed.h"
 #include "app/serial_line_for.h"
@@ -131,7 +130,7 @@ void CloseReceiverPort(App& app) {
 }
 
 void ButtonConnectClick(App& app) {
-  StopReconnecting(app);
+  app.reconnect.Stop();
   if (app.Connected()) {
     Disconnect(app);
   } else {

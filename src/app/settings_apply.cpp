@@ -2,7 +2,6 @@
 
 #include "app/app.h"
 #include "app/key_file_use.h"
-#include "app/network_reconnect.h"
 #include "common/text_format.h"
 #include "settings/settings_dialog.h"
 
@@ -13,7 +12,7 @@ void ApplySettings(App& app, const Settings& chosen) {
   const bool loggingSwitchedOn = s.IsLogOut == 0 && chosen.IsLogOut == 1;
   s = chosen;
   app.client.schedule.NtpRequestCount = 0;
-  StopReconnecting(app);
+  app.reconnect.Stop();
   app.discipline.UseTimeZone(s.TimeZone);
   app.ApplyAccessSettings();
 

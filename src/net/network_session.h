@@ -80,3 +80,30 @@ class NetworkSession {
   bool askAfterHold_ = false;  // a request was wanted while a "RATE" kiss held it back
   bool positionPending_ = false;
 };
+
+// Network mode after a silent own-protocol server dropped the connection: it
+// connects again by itself, first after 5 seconds, then after twice the wait
+// before, up to the request interval. The user's "接続(&G)" / "切断(&G)" or a
+// settings change stops it.
+class Reconnection {
+ public:
+  // The connection was just dropped: the wait until connecting again, in
+  // ticks of 100 ms.
+  int Later(int32_t ntpIntv) {
+    ticks_ = backOff_.Next(ntpIntv);
+    return ticks_;
+  }
+  // The offline tick: true when the wait is over, and it is time to connect.
+  bool Tick() { return ticks_ > 0 && --ticks_ == 0; }
+  // No connecting again, and the next wait starts from the first.
+  void Stop() {
+    ticks_ = 0;
+    backOff_.Reset();
+  }
+  // The server answered the handshake: the next wait starts from the first.
+  void NoteOpened() { backOff_.Reset(); }
+
+ private:
+  BackOff backOff_;
+  int ticks_ = 0;  // left until connecting again; 0: none pending
+};

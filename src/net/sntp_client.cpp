@@ -22,6 +22,12 @@ std::function<uint32_t()> SystemRandom() {
 
 }  // namespace
 
+int BackOff::Next(int32_t ntpIntv) {
+  const int cap = ntpIntv > 0 ? ntpIntv * 600 : 600;
+  last_ = std::min(cap, last_ > 0 ? 2 * last_ : kFirstTicks);
+  return last_;
+}
+
 SntpClient::SntpClient(const SntpClientDeps& deps) : d_(deps), strays_(deps.log, deps.time.clock) {
   if (!d_.random) d_.random = SystemRandom();
 }
@@ -132,7 +138,7 @@ SntpClient::ReplyOutcome SntpClient::Judge(const ReceivedReply& reply, ClientRol
              reply.waitedSeconds;
   const ReplyFault fault = CheckReply(p, times);
   if (fault != ReplyFault::kNone) return Refuse(fault, reply, times, arrival);
-  lastHoldTicks_ = 0;
+  rateBackOff_.Reset();
   ReplyOutcome outcome = ReplyOutcome::kIgnored;
   ApplySntpReply(reply, times, role, outcome);
   return outcome;
@@ -146,8 +152,7 @@ SntpClient::ReplyOutcome SntpClient::Refuse(ReplyFault fault, const ReceivedRepl
   ReplyOutcome outcome = ReplyOutcome::kRejected;
   switch (fault) {
     case ReplyFault::kKissRate:
-      lastHoldTicks_ = std::min(HoldCapTicks(), lastHoldTicks_ > 0 ? 2 * lastHoldTicks_ : kFirstRateHoldTicks);
-      holdTicks_ = lastHoldTicks_;
+      holdTicks_ = rateBackOff_.Next(d_.settings.NtpIntv);
       text = StrPrintf("NTPサーバから要求を控えるよう求められました(RATE)、%d 秒待ちます",
                        holdTicks_ / 10);
       outcome = ReplyOutcome::kRateKiss;
@@ -248,13 +253,9 @@ void SntpClient::ApplySntpReply(const ReceivedReply& reply, const ExchangeTimes&
   outcome = ReplyOutcome::kCorrected;
 }
 
-int SntpClient::HoldCapTicks() const {
-  return d_.settings.NtpIntv > 0 ? d_.settings.NtpIntv * 600 : 600;
-}
-
 void SntpClient::ForgetKisses() {
   holdTicks_ = 0;
-  lastHoldTicks_ = 0;
+  rateBackOff_.Reset();
   denied_ = false;
 }
 

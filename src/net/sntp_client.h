@@ -29,6 +29,21 @@ enum class ClientRole { kReceiver, kNetwork };
 // way: a message box only for what a button started.
 enum SendTag : int { kSendPeriodic = 1, kSendByButton = 2 };
 
+// A wait that backs off: the first is 5 seconds, each further one twice the
+// one before, up to the request interval (`NtpIntv`, or a minute when it is
+// 0). A server's "RATE" kisses and a silent server's reconnecting wait so.
+class BackOff {
+ public:
+  static constexpr int kFirstTicks = 50;
+  // The next wait, in ticks of 100 ms.
+  int Next(int32_t ntpIntv);
+  // The next wait is the first again.
+  void Reset() { last_ = 0; }
+
+ private:
+  int last_ = 0;
+};
+
 // What the SNTP client works with but does not own.
 struct SntpClientDeps {
   const Settings& settings;
@@ -58,9 +73,6 @@ class SntpClient {
   // claims at best) are random, so a forger cannot guess the origin an
   // answer must echo; the client keeps its own send time at full precision.
   static constexpr uint32_t kRandomFractionMask = 0x000FFFFF;
-  // The first wait a "RATE" kiss asks for, in ticks; each further one doubles
-  // it, up to the request interval (`NtpIntv`, or a minute when it is 0).
-  static constexpr int kFirstRateHoldTicks = 50;
 
   explicit SntpClient(const SntpClientDeps& deps);
   SntpClient(const SntpClient&) = delete;
@@ -145,7 +157,6 @@ class SntpClient {
   void ShowAndLog(const std::string& line);
   // A refusal: shown always, logged once a minute for each reason.
   void ShowAndLogLimited(ReplyFault fault, const std::string& line);
-  int HoldCapTicks() const;
 
   SntpClientDeps d_;
   StrayAnswerLog strays_;
@@ -154,8 +165,8 @@ class SntpClient {
   std::string requestHost_;
   bool requestByButton_ = false;  // "同期" or "ｻｰﾊﾞと同期" asked: the answer sets the clock
   TickWait replyWait_{kReplyWaitTicks};
-  int holdTicks_ = 0;      // left of a "RATE" hold
-  int lastHoldTicks_ = 0;  // the last hold given, doubled by the next kiss
+  int holdTicks_ = 0;  // left of a "RATE" hold
+  BackOff rateBackOff_;  // how long the next "RATE" kiss holds the client back
   bool denied_ = false;
   std::vector<LogRateLimit> refusalLimits_ =
       std::vector<LogRateLimit>(static_cast<size_t>(ReplyFault::kCryptoNak) + 1, LogRateLimit{1});
