@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "app/connection.h"
-#include "app/key_file_use.h"
+#include "app/settings_apply.h"
 #include "app/tick.h"
 #include "common/text_format.h"
 #include "settings/settings_persistence.h"

@@ -5,7 +5,6 @@
 #include "common/text_format.h"
 #include "net/ntp_packet.h"
 #include "net/position_answer.h"
-#include "net/server_address.h"
 
 NetworkSession::NetworkSession(const NetworkSessionDeps& deps, bool again) : d_(deps) {
   d_.client.NewConnection(again);

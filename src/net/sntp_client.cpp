@@ -6,12 +6,12 @@
 #include <memory>
 #include <random>
 
+#include "common/ip_address.h"
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
 #include "net/ntp_packet.h"
 #include "net/ntp_auth.h"
 #include "net/ntp_mac.h"
-#include "net/server_address.h"
 
 namespace {
 
@@ -21,6 +21,23 @@ std::function<uint32_t()> SystemRandom() {
 }
 
 }  // namespace
+
+void NtpSchedule::Start(int minute) {
+  const int next = (minute + 5) / 5 * 5;
+  NextNtpMinute = next == 60 ? 0 : next;
+}
+
+bool NtpSchedule::Due(int minute, int second, int ntpIntv) {
+  if (ntpIntv == 0 || second != 0 || minute % 5 != 0 || minute != NextNtpMinute) return false;
+  NextNtpMinute = NextNtpMinute + 5 >= 60 ? 0 : NextNtpMinute + 5;
+  return ++NtpRequestCount >= ntpIntv / 5;
+}
+
+bool FromServer(const std::string& server, const std::string& from) {
+  const std::optional<std::string> address = CanonicalAddress(server);
+  if (!address) return true;
+  return *address == from;
+}
 
 int BackOff::Next(int32_t ntpIntv) {
   const int cap = ntpIntv > 0 ? ntpIntv * 600 : 600;

@@ -12,7 +12,6 @@
 #include "common/status_sink.h"
 #include "common/tick_wait.h"
 #include "net/log_rate_limit.h"
-#include "net/ntp_schedule.h"
 #include "net/ntp_keys.h"
 #include "net/service_time.h"
 #include "net/sntp_reply_checks.h"
@@ -28,6 +27,26 @@ enum class ClientRole { kReceiver, kNetwork };
 // Why a datagram was sent, so that a failed host lookup is told the right
 // way: a message box only for what a button started.
 enum SendTag : int { kSendPeriodic = 1, kSendByButton = 2 };
+
+// When the network time client asks a server: at the whole 5-minute marks
+// (second 0), every `NtpIntv` minutes.
+struct NtpSchedule {
+  int32_t NextNtpMinute = 0;
+  int32_t NtpRequestCount = 0;
+
+  // Starts the count at the 5-minute mark after `minute`.
+  void Start(int minute);
+  // True when a request is due at this minute and second of the receiver's
+  // (or the PC's) time. Each mark counts once, however often it is asked.
+  bool Due(int minute, int second, int ntpIntv);
+};
+
+// Whether a datagram from `from` can have come from the server set as
+// `server`. An address (IPv4 or IPv6, `from` in the endpoint's usual text)
+// must match; for a host name the endpoint does
+// not say which address it reached, so the sender cannot be compared and the
+// answer's other checks must carry the decision.
+bool FromServer(const std::string& server, const std::string& from);
 
 // A wait that backs off: the first is 5 seconds, each further one twice the
 // one before, up to the request interval (`NtpIntv`, or a minute when it is
