@@ -13,17 +13,17 @@ App::App(Platform& p)
       discipline({settings, p.clock, counterScale, *this, p.messageBoxes, *this}),
       jumpWatch(counterScale, p.counter, p.clock),
       leapSeconds(p.leapSeconds, *this),
-      server(SntpServerDeps{{edgeReference, counterScale, p.clock}, p.udp, *this, *this,
-                            *this, settings.TimeZone, access,
-                            settings.LogRequests}),
+      reports({*this, *this, *this, p.clock, settings.TimeZone, settings.LogRequests}),
+      server(SntpServerDeps{{edgeReference, counterScale, p.clock},
+                            p.udp,
+                            access,
+                            [this](const NtpPacketSeen& seen) { reports.Tell(seen); }}),
       lanServer(p.udp, p.textCodec, p.clock, access),
       client(SntpClientDeps{settings,
                             {edgeReference, counterScale, p.clock},
                             p.udp,
                             discipline,
-                            *this,
-                            *this,
-                            *this,
+                            [this](const ClientReport& report) { reports.Tell(report); },
                             {}}) {
   server.UseKeys(&keys);
   client.UseKeys(&keys);

@@ -7,6 +7,7 @@
 #include "app/controls.h"
 #include "app/event_log.h"
 #include "app/main_view.h"
+#include "app/network_reports.h"
 #include "app/receiver_session.h"
 #include "commands/test_dialog_model.h"
 #include "common/log_sink.h"
@@ -72,6 +73,8 @@ class App : public LogSink,
   LeapSecondSchedule leapSeconds;
   // The shared keys of the key file `KeyFile`, for the server and the client.
   NtpKeyTable keys;
+  // What the SNTP server and client report, in words where they are shown.
+  NetworkReports reports;
   SntpServer server;
   LanProtocolServer lanServer;
   // The SNTP client of `ServerIpAddr`, for whichever connection there is.

@@ -81,7 +81,7 @@ void App::OnDatagram(const UdpDatagram& datagram) {
       if (NetworkSession* n = Network()) {
         n->OnPositionAnswer(route.word, from);
       } else {
-        client.strays().Ignored("Quor =", from);
+        client.Ignored("Quor =", from);
       }
       return;
     case Kind::kPositionRequest:
@@ -91,7 +91,7 @@ void App::OnDatagram(const UdpDatagram& datagram) {
       if (NetworkSession* n = Network()) {
         n->OnConnectAnswer(from);
       } else {
-        client.strays().Ignored("Quor Ok", from);
+        client.Ignored("Quor Ok", from);
       }
       return;
     case Kind::kConnectRequest:

@@ -77,7 +77,7 @@ void TickProc(App& app) {
   app.LookForTimeJump();
   app.leapSeconds.Refresh(app.platform.clock.ReadNtpSeconds());
   RollLogFile(app);
-  app.server.Tick();
+  app.reports.Tick();
   if (NetworkSession* n = app.Network()) {
     TickNetwork(app, *n);
   } else if (ReceiverSession* s = app.Receiver()) {

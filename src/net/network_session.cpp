@@ -67,7 +67,7 @@ void NetworkSession::OnSntpReply(const ReceivedReply& reply) {
 
 void NetworkSession::OnConnectAnswer(const std::string& from) {
   if (!handshakePending_ || !FromServer(d_.settings.ServerIpAddr, from)) {
-    d_.client.strays().Ignored("Quor Ok", from);
+    d_.client.Ignored("Quor Ok", from);
     return;
   }
   handshakePending_ = false;
@@ -88,7 +88,7 @@ void NetworkSession::ButtonServerInfoClick() {
 
 void NetworkSession::OnPositionAnswer(const std::string& word, const std::string& from) {
   if (!positionPending_ || !FromServer(d_.settings.ServerIpAddr, from)) {
-    d_.client.strays().Ignored("Quor =", from);
+    d_.client.Ignored("Quor =", from);
     return;
   }
   positionPending_ = false;

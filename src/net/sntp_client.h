@@ -7,15 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "commands/test_dialog_model.h"
-#include "common/log_sink.h"
-#include "common/status_sink.h"
 #include "common/tick_wait.h"
-#include "net/log_rate_limit.h"
 #include "net/ntp_keys.h"
+#include "net/ntp_packet.h"
 #include "net/service_time.h"
 #include "net/sntp_reply_checks.h"
-#include "net/stray_answer_log.h"
+#include "platform/local_time.h"
 #include "platform/udp_endpoint.h"
 #include "settings/settings.h"
 #include "timekeeping/clock_discipline.h"
@@ -63,15 +60,42 @@ class BackOff {
   int last_ = 0;
 };
 
+// What the client tells of a request, its reply or its wait, for the program
+// to put into words where they are shown.
+struct ClientReport {
+  enum class Kind {
+    kDenied,     // a request not sent: a "DENY" or "RSTR" holds until connecting again
+    kHeld,       // a request not sent: a "RATE" kiss holds the client back
+    kNoKey,      // a request not sent: `ServerKey` is not in the key file
+    kRefused,    // an answer not taken, for `fault` (a kiss, a check, or no code of the key)
+    kTooFar,     // an answer the clock discipline refused: an hour or more off
+    kNotSet,     // an answer taken, but the PC clock was not set
+    kCorrected,  // an answer taken, and the PC clock set by it
+    kNoAnswer,   // the wait for an answer ran out
+    kIgnored,    // an answer nobody asked for, or not from the server
+  };
+  Kind kind = Kind::kIgnored;
+  ClientRole role = ClientRole::kNetwork;
+  // When: now for a request or a wait, a reply's arrival, and for kCorrected
+  // the time the clock was set to; in the program's local time.
+  LocalTimeRecord at;
+  ReplyFault fault = ReplyFault::kNone;  // kRefused
+  NtpPacket reply;                       // kRefused: the reply's header
+  ExchangeTimes times;                   // of a reply that was checked
+  int holdTicks = 0;                     // kHeld: left of the hold; kRefused "RATE": given
+  int32_t key = 0;                       // kNoKey
+  bool unauthenticSeen = false;          // kNoAnswer: only replies without the key's code came
+  std::string what, from;                // kIgnored: the answer ("NTP応答", "Quor Ok", ...) and its sender
+};
+
 // What the SNTP client works with but does not own.
 struct SntpClientDeps {
   const Settings& settings;
   ServiceClock time;
   UdpEndpoint& udp;
   ClockDiscipline& discipline;  // the only way to the PC clock
-  LogSink& log;
-  TestDialogRows& testDialog;
-  StatusSink& status;
+  // Hears every report.
+  std::function<void(const ClientReport&)> report;
   // Random bits for the request's transmit timestamp; empty: a generator
   // seeded from the system's entropy.
   std::function<uint32_t()> random;
@@ -106,8 +130,9 @@ class SntpClient {
 
   // Sends a request to the server (port 123); the time it leaves is taken
   // from `source`. kSendByButton for "同期" and "ｻｰﾊﾞと同期". Not sent (false)
-  // while a "RATE" kiss holds the client back, or after a "DENY" or "RSTR";
-  // a button's request is told why.
+  // while a "RATE" kiss holds the client back, or after a "DENY" or "RSTR"
+  // (reported for a button's request), or without the key it is to be
+  // signed with (always reported).
   bool SendSntpRequest(ClientRole role, TimeSource source, int tag);
 
   // A Mode 4 packet. Only an answer to the awaited request is judged: from
@@ -157,28 +182,24 @@ class SntpClient {
   // nullopt), and whether the last request went unanswered.
   std::optional<ReplyOutcome> LastAnswer() const { return lastAnswer_; }
   bool LastRequestUnanswered() const { return unanswered_; }
-  // Where answers that nobody asked for are told.
-  StrayAnswerLog& strays() { return strays_; }
+  // Reports an answer that nobody asked for, or that did not come from the
+  // server: `what` names it ("Quor Ok", ...).
+  void Ignored(const std::string& what, const std::string& from);
 
  private:
   ReplyOutcome Judge(const ReceivedReply& reply, ClientRole role);
   // The user connects again: the server's kisses no longer hold.
   void ForgetKisses();
-  void ApplySntpReply(const ReceivedReply& reply, const ExchangeTimes& times, ClientRole role,
-                      ReplyOutcome& outcome);
+  ReplyOutcome ApplySntpReply(const ReceivedReply& reply, const ExchangeTimes& times, ClientRole role);
   ReplyOutcome Refuse(ReplyFault fault, const ReceivedReply& reply, const ExchangeTimes& times,
-                      const LocalTimeRecord& arrival);
-  // A result in the form of where it is shown: a row of the open test
-  // dialog, the status bar and log of a receiver connection, or those of the
-  // network mode.
-  void Report(ClientRole role, const std::string& dialogRow, const std::string& receiverLine,
-              const std::string& networkLine);
-  void ShowAndLog(const std::string& line);
-  // A refusal: shown always, logged once a minute for each reason.
-  void ShowAndLogLimited(ReplyFault fault, const std::string& line);
+                      ClientRole role, const LocalTimeRecord& arrival);
+  // A report of `kind` with what the client holds now.
+  ClientReport ReportOf(ClientReport::Kind kind, ClientRole role, const LocalTimeRecord& at) const;
+  void Report(ClientReport::Kind kind, ClientRole role, const LocalTimeRecord& at,
+              const ExchangeTimes& times = {});
+  void Tell(const ClientReport& report);
 
   SntpClientDeps d_;
-  StrayAnswerLog strays_;
   double requestTime_ = 0;        // T1, as taken
   uint8_t requestTransmit_[8] = {};
   std::string requestHost_;
@@ -187,8 +208,6 @@ class SntpClient {
   int holdTicks_ = 0;  // left of a "RATE" hold
   BackOff rateBackOff_;  // how long the next "RATE" kiss holds the client back
   bool denied_ = false;
-  std::vector<LogRateLimit> refusalLimits_ =
-      std::vector<LogRateLimit>(static_cast<size_t>(ReplyFault::kCryptoNak) + 1, LogRateLimit{1});
   const NtpKeyTable* keys_ = nullptr;
   const NtpKey* requestKey_ = nullptr;  // the key the awaited request was signed with
   bool unauthenticSeen_ = false;        // a reply to it came that was not signed with that key
