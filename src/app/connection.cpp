@@ -88,7 +88,7 @@ void ConnectReceiver(App& app) {
   OpenPort(app);
 }
 
-void Connect(App& app, bool again = false) {
+void MakeConnection(App& app, bool again) {
   const LocalTimeRecord now = app.platform.clock.GetLocalTime();
   app.discipline.UseTimeZone(app.settings.TimeZone);
   // Until the first edge, the time served is the PC's, counted from now.
@@ -104,7 +104,7 @@ void Connect(App& app, bool again = false) {
   }
 }
 
-void Disconnect(App& app) {
+void EndConnection(App& app) {
   MainView& v = app.view;
   // A "同期" asked for while connected belongs to that connection.
   app.tick.ClockSetPending = false;
@@ -129,13 +129,14 @@ void CloseReceiverPort(App& app) {
   app.Disconnected();
 }
 
-void ButtonConnectClick(App& app) {
+void Connect(App& app) {
   app.reconnect.Stop();
-  if (app.Connected()) {
-    Disconnect(app);
-  } else {
-    Connect(app);
-  }
+  if (!app.Connected()) MakeConnection(app, false);
+}
+
+void Disconnect(App& app) {
+  app.reconnect.Stop();
+  if (app.Connected()) EndConnection(app);
 }
 
 void DropNetworkConnection(App& app, const std::string& statusText) {
@@ -145,7 +146,7 @@ void DropNetworkConnection(App& app, const std::string& statusText) {
 
 void ConnectNetworkAgain(App& app) {
   if (app.Connected() || app.settings.Port != kNetworkPort) return;
-  Connect(app, true);
+  MakeConnection(app, true);
   AskServerNow(app, kSendPeriodic);
 }
 
@@ -153,11 +154,11 @@ void AskServerNow(App& app, int tag) {
   if (NetworkSession* n = app.Network()) n->AskNow(tag);
 }
 
-void ButtonServerInfoClick(App& app) {
-  if (NetworkSession* n = app.Network()) n->ButtonServerInfoClick();
+void AskServerPosition(App& app) {
+  if (NetworkSession* n = app.Network()) n->AskPosition();
 }
 
-void ButtonSyncPCClick(App& app) {
+void SyncNow(App& app) {
   if (NetworkSession* n = app.Network()) {
     // Disabled while a request is awaited.
     if (!app.Controls().ButtonSyncPCEnabled) return;

@@ -15,7 +15,7 @@ std::string TimeReportStamp(const LocalTimeRecord& t, ReportPrecision precision)
   return head + "xxx";
 }
 
-void ButtonReportTimeClick(App& app) {
+void ReportTime(App& app) {
   LocalTimeRecord t;
   ReportPrecision precision = ReportPrecision::kSeconds;
   if (!app.Connected()) {

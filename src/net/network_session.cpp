@@ -79,7 +79,7 @@ void NetworkSession::OnConnectAnswer(const std::string& from) {
   if (askWhenOpen_ != 0) SendSntpRequest(std::exchange(askWhenOpen_, 0));
 }
 
-void NetworkSession::ButtonServerInfoClick() {
+void NetworkSession::AskPosition() {
   if (!OwnProtocol()) return;
   answerWait_.Start();
   positionPending_ = true;

@@ -63,7 +63,7 @@ class NetworkSession {
   TickResult Tick();
 
   // "ﾓﾆﾀｰ": asks the own-protocol server for its position.
-  void ButtonServerInfoClick();
+  void AskPosition();
 
   // Received answers, already routed.
   void OnSntpReply(const ReceivedReply& reply);

@@ -117,12 +117,12 @@ class Harness {
   void Run() {
     Setup();
     while (in_.More()) Step();
-    ButtonConnectClick(app_);  // disconnecting leaves nothing behind
+    Disconnect(app_);  // disconnecting leaves nothing behind
   }
 
  private:
   void Setup() {
-    FormCreate(app_);
+    PrepareToRun(app_);
     FormShow(app_);
     const uint8_t a = in_.Byte(), b = in_.Byte();
     state_ = a % 8;
@@ -144,10 +144,10 @@ class Harness {
     if (state_ >= 6) s.ServerKey = 1 + (b >> 3) % 3;
     if (state_ == 5) {
       s.Port = 1;
-      ButtonConnectClick(app_);
+      Connect(app_);
     } else if (state_ >= 2) {
       s.Port = kNetworkPort;
-      ButtonConnectClick(app_);
+      Connect(app_);
       if (state_ == 4 || state_ == 7) Deliver(ToVector("Quor Ok"), kServer, 123);
     }
     start_ = fake_.time.Now();
@@ -167,7 +167,7 @@ class Harness {
         break;
       }
       case 4: Ask(); break;
-      case 5: ButtonServerInfoClick(app_); break;
+      case 5: AskServerPosition(app_); break;
       case 6: AnswerStep(); break;
       default: fake_.time.Advance(in_.Byte() * 0.05); break;
     }
@@ -175,7 +175,7 @@ class Harness {
 
   void Ask() {
     if (app_.Network()) {
-      ButtonSyncPCClick(app_);
+      SyncNow(app_);
     } else if (app_.Receiver()) {
       app_.client.SendSntpRequest(ClientRole::kReceiver, app_.ServiceSource(), kSendByButton);
     }

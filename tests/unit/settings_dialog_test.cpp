@@ -433,7 +433,7 @@ struct ApplyingSettings : ::testing::Test {
   FakePlatform fake{ReceiverTimeToNtpSeconds(2026, 1, 16, 3, 4, 5)};  // 12:04:05 local
   App app{fake.platform};
   void SetUp() override {
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
   }
   // Opens the dialog, lets `change` act on it, presses "設定" and applies.

@@ -29,11 +29,11 @@ struct TimeReport : ::testing::Test {
   App app{fake.platform};
   void SetUp() override {
     fake.time.SetPcOffset(0.5);
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
   }
   void Report(const std::string& stamp) {
-    ButtonReportTimeClick(app);
+    ReportTime(app);
     EXPECT_EQ(fake.clipboard.text, stamp);
     EXPECT_EQ(app.log.MemoLog().back(), stamp.substr(8, 2) + ":" + stamp.substr(10, 2) + ":" +
                                             stamp.substr(12, 2) + "  報時要求 - " + stamp);
@@ -42,7 +42,7 @@ struct TimeReport : ::testing::Test {
 
 TEST_F(TimeReport, FromTheSourceAtHand) {
   Report("20251229125710_xxx");
-  ButtonConnectClick(app);  // a receiver, no 1PPS yet
+  Connect(app);  // a receiver, no 1PPS yet
   Report("20251229125710_7xx");
   // With 1PPS: the last edge (true time) plus the counter, plus SyncParm.
   const double edge = std::floor(fake.time.Now());
@@ -54,10 +54,10 @@ TEST_F(TimeReport, FromTheSourceAtHand) {
   Report("20251229125710_289");
   app.settings.SyncParm = 2;
   Report("20251229125710_489");
-  ButtonConnectClick(app);
+  Disconnect(app);
   app.settings.Port = kNetworkPort;
   app.settings.ServerIpAddr = "192.168.1.5";
-  ButtonConnectClick(app);
+  Connect(app);
   Report("20251229125710_7xx");
 }
 
