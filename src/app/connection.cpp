@@ -88,6 +88,8 @@ void ConnectReceiver(App& app) {
   OpenPort(app);
 }
 
+// A connection begins, made by the user or, `again`, by network mode itself
+// after a silent server (the server's kisses then still hold).
 void MakeConnection(App& app, bool again) {
   const LocalTimeRecord now = app.platform.clock.GetLocalTime();
   app.discipline.UseTimeZone(app.settings.TimeZone);

@@ -4,12 +4,12 @@
 class App;
 
 // "接続(&G)": connects to the receiver on the chosen COM port, or to the
-// network; nothing when connected already.
+// network; nothing when connected already. Network mode no longer connects
+// again by itself: the user has taken over.
 void Connect(App& app);
 
-// "切断(&G)": ends the connection; nothing when offline.
-//
-// Either, done by the user, stops network mode connecting again by itself.
+// "切断(&G)": ends the connection; nothing when offline. Network mode no
+// longer connects again by itself.
 void Disconnect(App& app);
 
 // "同期": asks for a clock setting (offline: to the nearest whole minute at

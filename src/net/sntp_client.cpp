@@ -244,6 +244,7 @@ void SntpClient::Tell(const ClientReport& report) {
 
 void SntpClient::Ignored(const std::string& what, const std::string& from) {
   ClientReport r;
+  r.kind = ClientReport::Kind::kIgnored;
   r.what = what;
   r.from = from;
   Tell(r);

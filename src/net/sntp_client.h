@@ -1,11 +1,9 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "common/tick_wait.h"
 #include "net/ntp_keys.h"
@@ -40,9 +38,9 @@ struct NtpSchedule {
 
 // Whether a datagram from `from` can have come from the server set as
 // `server`. An address (IPv4 or IPv6, `from` in the endpoint's usual text)
-// must match; for a host name the endpoint does
-// not say which address it reached, so the sender cannot be compared and the
-// answer's other checks must carry the decision.
+// must match; for a host name the endpoint does not say which address it
+// reached, so the sender cannot be compared and the answer's other checks
+// must carry the decision.
 bool FromServer(const std::string& server, const std::string& from);
 
 // A wait that backs off: the first is 5 seconds, each further one twice the
