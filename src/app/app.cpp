@@ -13,20 +13,20 @@ App::App(Platform& p)
       discipline({settings, p.clock, counterScale, *this, p.messageBoxes, *this}),
       jumpWatch(counterScale, p.counter, p.clock),
       leapSeconds(p.leapSeconds, *this),
-      server(SntpServerDeps{{edgeReference, counterScale, p.clock}, p.udp, *this, *this,
-                            *this, settings.TimeZone, access,
-                            settings.LogRequests}),
+      reports({*this, *this, *this, p.clock, settings.TimeZone, settings.LogRequests}),
+      server(SntpServerDeps{{edgeReference, counterScale, p.clock},
+                            p.udp,
+                            access,
+                            [this](const NtpPacketSeen& seen) { reports.Tell(seen); }}),
       lanServer(p.udp, p.textCodec, p.clock, access),
-      network(NetworkClientDeps{settings,
-                                {edgeReference, counterScale, p.clock},
-                                p.udp,
-                                discipline,
-                                *this,
-                                *this,
-                                *this,
-                                {}}) {
+      client(SntpClientDeps{settings,
+                            {edgeReference, counterScale, p.clock},
+                            p.udp,
+                            discipline,
+                            [this](const ClientReport& report) { reports.Tell(report); },
+                            {}}) {
   server.UseKeys(&keys);
-  network.UseKeys(&keys);
+  client.UseKeys(&keys);
   // A full disk is told on the status bar (standard error when headless).
   discipline.UseDriftFile(p.driftFile);
   log.SetFileFaultNotice([this](const std::string& text) { ShowStatus(text); });
@@ -58,7 +58,7 @@ ControlFacts App::Facts() const {
     f.connection = C::kNetwork;
     f.ownProtocol = n->OwnProtocol();
     f.opened = n->Opened();
-    f.replyAwaited = network.SntpReplyAwaited();
+    f.replyAwaited = client.SntpReplyAwaited();
   } else if (const ReceiverSession* s = Receiver()) {
     f.connection = C::kReceiver;
     f.automaticSettingOnly = settings.AutoAdjust == 1;

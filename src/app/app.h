@@ -7,6 +7,7 @@
 #include "app/controls.h"
 #include "app/event_log.h"
 #include "app/main_view.h"
+#include "app/network_reports.h"
 #include "app/receiver_session.h"
 #include "commands/test_dialog_model.h"
 #include "common/log_sink.h"
@@ -14,9 +15,7 @@
 #include "link/counter_scale.h"
 #include "link/edge_reference.h"
 #include "net/access_rules.h"
-#include "net/datagram_routing.h"
 #include "net/lan_protocol_server.h"
-#include "net/network_client.h"
 #include "net/network_session.h"
 #include "net/ntp_keys.h"
 #include "net/service_claim.h"
@@ -30,16 +29,11 @@
 #include "timekeeping/leap_second_schedule.h"
 #include "timekeeping/time_jump_watch.h"
 
-// The state of the 100 ms tick and of the connection that outlives a
-// receiver session.
+// The state of the 100 ms tick, and of a "同期" it is to carry out.
 struct TickState {
   bool ClockSetPending = false;
   LocalTimeRecord SyncPressTime;  // when "同期" was pressed offline
   uint32_t SyncPressCount = 0;    // the counter then
-  // After a silent own-protocol server dropped the connection: ticks left
-  // until connecting again (0: none pending), and the wait last given.
-  int ReconnectTicks = 0;
-  int ReconnectWaitTicks = 0;
   // The running tick's repeating timer (0: not running), and the ticks run
   // so far, so hooks after each timer can tell a tick from other timers.
   Timers::Id Timer = 0;
@@ -52,8 +46,7 @@ class App : public LogSink,
             public StatusSink,
             public TestDialogRows,
             public SerialEventSink,
-            public UdpEventSink,
-            DatagramHandlers {
+            public UdpEventSink {
  public:
   explicit App(Platform& platform);
   App(const App&) = delete;
@@ -80,12 +73,17 @@ class App : public LogSink,
   LeapSecondSchedule leapSeconds;
   // The shared keys of the key file `KeyFile`, for the server and the client.
   NtpKeyTable keys;
+  // What the SNTP server and client report, in words where they are shown.
+  NetworkReports reports;
   SntpServer server;
   LanProtocolServer lanServer;
-  NetworkClient network;
+  // The SNTP client of `ServerIpAddr`, for whichever connection there is.
+  SntpClient client;
   // The connection: none (offline), to a receiver, or to a time server.
   // Connecting creates its session, disconnecting destroys it.
   std::variant<std::monostate, ReceiverSession, NetworkSession> connection;
+  // Network mode connecting again by itself after a silent server.
+  Reconnection reconnect;
   bool Connected() const { return connection.index() != 0; }
   ReceiverSession* Receiver() { return std::get_if<ReceiverSession>(&connection); }
   const ReceiverSession* Receiver() const { return std::get_if<ReceiverSession>(&connection); }
@@ -159,11 +157,4 @@ class App : public LogSink,
   // nullopt when there is no receiver connection.
   std::optional<PositionFields> ShownPosition() const;
 
- private:
-  // DatagramHandlers: the routes of a received datagram.
-  void OnNtpPacket(const UdpDatagram& datagram) override;
-  void OnPositionAnswer(const std::string& word, const std::string& from) override;
-  void OnPositionRequest(const std::string& from) override;
-  void OnConnectAnswer(const std::string& from) override;
-  void OnConnectRequest(const std::string& from) override;
 };

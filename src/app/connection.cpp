@@ -1,7 +1,6 @@
 #include "app/connection.h"
 
 #include "app/app.h"
-#include "app/network_reconnect.h"
 #include "app/open_failure_text.h"
 #include "app/receiver_speed.h"
 #include "app/serial_line_for.h"
@@ -46,7 +45,7 @@ void OpenPort(App& app) {
 
 NetworkSessionDeps NetworkSessionDepsOf(App& app) {
   MainView& v = app.view;
-  return {app.settings, app.network,  app.platform.udp, app,
+  return {app.settings, app.client, app.platform.udp, app,
           app.platform.clock, app.platform.textCodec,
           {app, v.EditJst,
            {&v.EditStatus, &v.LabelMapDatum, &v.EditLong, &v.EditLat, &v.EditAntena, &v.EditGeoid,
@@ -61,8 +60,8 @@ ReceiverSessionDeps ReceiverSessionDepsOf(App& app) {
           [&app](int minute, int second) {
             const TestDialogModel* dialog = app.TestDialog();
             if (dialog && dialog->CheckBoxAutoSync && !app.settings.ServerIpAddr.empty() &&
-                app.network.schedule.Due(minute, second, app.settings.NtpIntv)) {
-              app.network.SendSntpRequest(ClientRole::kReceiver, app.ServiceSource(), kSendPeriodic);
+                app.client.schedule.Due(minute, second, app.settings.NtpIntv)) {
+              app.client.SendSntpRequest(ClientRole::kReceiver, app.ServiceSource(), kSendPeriodic);
             }
           },
           app.leapSeconds};
@@ -90,7 +89,7 @@ void ConnectNetwork(App& app, bool again) {
 
 void ConnectReceiver(App& app) {
   app.LogWithPcTime("受信機への接続要求");
-  app.network.NewConnection();
+  app.client.NewConnection();
   const Settings& s = app.settings;
   app.burstDelay.UseKind(static_cast<ReceiverKind>(s.Receiver),
                          s.SentenceDelayMs >= 0 ? s.SentenceDelayMs / 1000.0 : -1,
@@ -102,14 +101,16 @@ void ConnectReceiver(App& app) {
   OpenPort(app);
 }
 
-void Connect(App& app, bool again = false) {
+// A connection begins, made by the user or, `again`, by network mode itself
+// after a silent server (the server's kisses then still hold).
+void MakeConnection(App& app, bool again) {
   const LocalTimeRecord now = app.platform.clock.GetLocalTime();
   app.discipline.UseTimeZone(app.settings.TimeZone);
   // Until the first edge, the time served is the PC's, counted from now.
   NtpTimestampEncode(LocalTimeToNtpSeconds(now, app.settings.TimeZone),
                      app.edgeReference.EdgeNtpTime);
   app.edgeReference.LastEdgeCount = app.counterScale.Now();
-  app.network.schedule.Start(now.Minute);
+  app.client.schedule.Start(now.Minute);
 
   if (app.settings.Port == kNetworkPort) {
     ConnectNetwork(app, again);
@@ -118,7 +119,7 @@ void Connect(App& app, bool again = false) {
   }
 }
 
-void Disconnect(App& app) {
+void EndConnection(App& app) {
   MainView& v = app.view;
   // A "同期" asked for while connected belongs to that connection.
   app.tick.ClockSetPending = false;
@@ -129,7 +130,7 @@ void Disconnect(App& app) {
     app.Disconnected();
     return;
   }
-  app.network.CancelRequest();
+  app.client.Cancel();
   v.CSpinButtondSSVisible = true;
   v.EditNumMsg.clear();
   CloseReceiverPort(app);
@@ -143,13 +144,14 @@ void CloseReceiverPort(App& app) {
   app.Disconnected();
 }
 
-void ButtonConnectClick(App& app) {
-  StopReconnecting(app);
-  if (app.Connected()) {
-    Disconnect(app);
-  } else {
-    Connect(app);
-  }
+void Connect(App& app) {
+  app.reconnect.Stop();
+  if (!app.Connected()) MakeConnection(app, false);
+}
+
+void Disconnect(App& app) {
+  app.reconnect.Stop();
+  if (app.Connected()) EndConnection(app);
 }
 
 void DropNetworkConnection(App& app, const std::string& statusText) {
@@ -159,7 +161,7 @@ void DropNetworkConnection(App& app, const std::string& statusText) {
 
 void ConnectNetworkAgain(App& app) {
   if (app.Connected() || app.settings.Port != kNetworkPort) return;
-  Connect(app, true);
+  MakeConnection(app, true);
   AskServerNow(app, kSendPeriodic);
 }
 
@@ -167,11 +169,11 @@ void AskServerNow(App& app, int tag) {
   if (NetworkSession* n = app.Network()) n->AskNow(tag);
 }
 
-void ButtonServerInfoClick(App& app) {
-  if (NetworkSession* n = app.Network()) n->ButtonServerInfoClick();
+void AskServerPosition(App& app) {
+  if (NetworkSession* n = app.Network()) n->AskPosition();
 }
 
-void ButtonSyncPCClick(App& app) {
+void SyncNow(App& app) {
   if (NetworkSession* n = app.Network()) {
     // Disabled while a request is awaited.
     if (!app.Controls().ButtonSyncPCEnabled) return;

@@ -3,17 +3,22 @@
 
 class App;
 
-// "接続(&G)" / "切断(&G)": connects to the receiver on the chosen COM port (or
-// to the network), or disconnects.
-void ButtonConnectClick(App& app);
+// "接続(&G)": connects to the receiver on the chosen COM port, or to the
+// network; nothing when connected already. Network mode no longer connects
+// again by itself: the user has taken over.
+void Connect(App& app);
+
+// "切断(&G)": ends the connection; nothing when offline. Network mode no
+// longer connects again by itself.
+void Disconnect(App& app);
 
 // "同期": asks for a clock setting (offline: to the nearest whole minute at
 // the next tick; with a receiver: from the receiver at the next second); in
 // network mode asks the time server at once.
-void ButtonSyncPCClick(App& app);
+void SyncNow(App& app);
 
 // "ﾓﾆﾀｰ": asks the own-protocol server for its position (network mode).
-void ButtonServerInfoClick(App& app);
+void AskServerPosition(App& app);
 
 // A network connection ends without the user (the server stayed silent, or
 // its name could not be looked up): offline, with `statusText` shown.

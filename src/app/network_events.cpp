@@ -1,5 +1,5 @@
 // The datagrams of port 123, routed to the time server, the network client
-// and the own LAN protocol.
+// and the own LAN protocol; the time they serve.
 #include "app/app.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "common/ip_address.h"
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
+#include "net/datagram_routing.h"
 
 TimeSource App::ServiceSource() const {
   const ReceiverSession* session = Receiver();
@@ -62,7 +63,41 @@ bool App::IsOwnServerAddress(const std::string& server) const {
   return false;
 }
 
-void App::OnDatagram(const UdpDatagram& datagram) { NMUDPDataReceived(datagram, *this); }
+// Each datagram is read once and handed to the end of port 123 it is for.
+void App::OnDatagram(const UdpDatagram& datagram) {
+  using Kind = DatagramRoute::Kind;
+  const DatagramRoute route = RouteOf(datagram);
+  const std::string& from = datagram.fromAddress;
+  switch (route.kind) {
+    case Kind::kNone:
+      return;
+    case Kind::kNtpPacket:
+      // A request right after a resume comes before any tick.
+      LookForTimeJump();
+      DeliverNtpPacket(datagram, server, client, Network(), ServiceSource(), ServiceClaimNow());
+      return;
+    case Kind::kPositionAnswer:
+      if (NetworkSession* n = Network()) {
+        n->OnPositionAnswer(route.word, from);
+      } else {
+        client.Ignored("Quor =", from);
+      }
+      return;
+    case Kind::kPositionRequest:
+      lanServer.OnPositionRequest(from, ShownPosition());
+      return;
+    case Kind::kConnectAnswer:
+      if (NetworkSession* n = Network()) {
+        n->OnConnectAnswer(from);
+      } else {
+        client.Ignored("Quor Ok", from);
+      }
+      return;
+    case Kind::kConnectRequest:
+      lanServer.OnConnectRequest(from);
+      return;
+  }
+}
 
 // The server's name could not be looked up for a send: network mode goes
 // offline; a receiver connection stays, only its request is given up. A
@@ -70,11 +105,11 @@ void App::OnDatagram(const UdpDatagram& datagram) { NMUDPDataReceived(datagram, 
 // once a connection.
 void App::OnHostLookupFailed(const std::string& host, int tag) {
   const bool byButton = tag == kSendByButton;
-  const bool logIt = !byButton && network.FirstLookupFailure();
+  const bool logIt = !byButton && client.FirstLookupFailure();
   if (Network()) {
     DropNetworkConnection(*this, "オフライン、ＰＣの時刻を表示中");
   } else {
-    network.CancelRequest();
+    client.Cancel();
   }
   if (byButton) {
     platform.messageBoxes.Show(StrPrintf("接続先 %s が見つかりません!!", host.c_str()));
@@ -83,43 +118,8 @@ void App::OnHostLookupFailed(const std::string& host, int tag) {
   }
 }
 
-void App::OnNtpPacket(const UdpDatagram& datagram) {
-  // A request right after a resume comes before any tick.
-  LookForTimeJump();
-  const std::optional<ReceivedReply> reply =
-      server.HandleNtpPacket(datagram, ServiceSource(), ServiceClaimNow());
-  if (!reply) return;
-  if (NetworkSession* n = Network()) {
-    n->OnSntpReply(*reply);
-  } else {
-    network.OnSntpReply(*reply, ClientRole::kReceiver);
-  }
-}
-
 std::optional<PositionFields> App::ShownPosition() const {
   if (!Receiver()) return std::nullopt;
   return PositionFields{view.EditStatus, view.LabelMapDatum, view.EditLong,   view.EditLat,
                         view.EditAntena, view.EditGeoid,     view.EditNumSat, view.EditNumMsg};
 }
-
-void App::OnPositionAnswer(const std::string& word, const std::string& from) {
-  if (NetworkSession* n = Network()) {
-    n->OnPositionAnswer(word, from);
-  } else {
-    network.strays().Ignored("Quor =", from);
-  }
-}
-
-void App::OnPositionRequest(const std::string& from) {
-  lanServer.OnPositionRequest(from, ShownPosition());
-}
-
-void App::OnConnectAnswer(const std::string& from) {
-  if (NetworkSession* n = Network()) {
-    n->OnConnectAnswer(from);
-  } else {
-    network.strays().Ignored("Quor Ok", from);
-  }
-}
-
-void App::OnConnectRequest(const std::string& from) { lanServer.OnConnectRequest(from); }

@@ -1,8 +1,6 @@
 #include "app/settings_apply.h"
 
 #include "app/app.h"
-#include "app/key_file_use.h"
-#include "app/network_reconnect.h"
 #include "common/text_format.h"
 #include "settings/settings_dialog.h"
 
@@ -12,8 +10,8 @@ void ApplySettings(App& app, const Settings& chosen) {
   Settings& s = app.settings;
   const bool loggingSwitchedOn = s.IsLogOut == 0 && chosen.IsLogOut == 1;
   s = chosen;
-  app.network.schedule.NtpRequestCount = 0;
-  StopReconnecting(app);
+  app.client.schedule.NtpRequestCount = 0;
+  app.reconnect.Stop();
   app.discipline.UseTimeZone(s.TimeZone);
   app.ApplyAccessSettings();
 
@@ -32,4 +30,20 @@ void ApplySettings(App& app, const Settings& chosen) {
   LoadKeyFileSetting(app);
 
   app.view.LabelJst = s.TimeZone == 9 ? "JST" : "LST";
+}
+
+void LoadKeyFileSetting(App& app) {
+  app.keys.Clear();
+  const std::string& path = app.settings.KeyFile;
+  if (path.empty()) return;
+  KeyFileLoad load = LoadKeyFile(path);
+  if (load.refused) {
+    app.LogWithPcTime(load.refusal);
+    return;
+  }
+  for (const KeyFileProblem& p : load.parse.problems) {
+    app.LogWithPcTime(StrPrintf("鍵ファイル %s の %d 行目を使いません(%s)", path.c_str(), p.line, p.reason.c_str()));
+  }
+  app.keys = std::move(load.parse.keys);
+  app.LogWithPcTime(StrPrintf("鍵ファイル %s から鍵を %zu 個読みました", path.c_str(), app.keys.Size()));
 }

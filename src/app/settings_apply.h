@@ -13,3 +13,8 @@ void ApplySettings(App& app, const Settings& chosen);
 // settings. Switching logging on opens a new log file at once; the new time
 // zone takes effect for the program's own local time and the time label.
 void ButtonParmSetApply(App& app, const SettingsDialog& dialog);
+
+// Reads the key file named by `KeyFile` into the shared keys, in place of
+// those held before, and logs what was taken and what not (never a key).
+// An empty setting leaves no keys.
+void LoadKeyFileSetting(App& app);

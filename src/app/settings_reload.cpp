@@ -33,14 +33,14 @@ void ReloadServiceSettings(App& app, Settings& taken) {
   taken = stored;
   app.LogWithPcTime(reconnect ? "設定を読み直しました(接続し直します)" : "設定を読み直しました");
   if (reconnect) {
-    ButtonConnectClick(app);  // "接続終了"
+    Disconnect(app);  // "接続終了"
   } else if (app.Connected()) {
     // The line as it runs (a speed found by the hunt stays).
     stored.serial = app.settings.serial;
   }
   ApplySettings(app, stored);
   if (!app.Connected()) {
-    ButtonConnectClick(app);
+    Connect(app);
     AskServerNow(app, kSendByButton);
   }
 }

@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "app/connection.h"
-#include "app/key_file_use.h"
+#include "app/settings_apply.h"
 #include "app/tick.h"
 #include "common/text_format.h"
 #include "settings/settings_persistence.h"
@@ -41,7 +41,7 @@ void BindTimeService(App& app) {
 
 }  // namespace
 
-void FormCreate(App& app) {
+void PrepareToRun(App& app) {
   app.settings.serial = SerialParams{};
   app.settingsLoad = LoadSettings(app.platform.settingsStore, app.settings);
   app.discipline.UseTimeZone(app.settings.TimeZone);
@@ -92,7 +92,7 @@ void FormCloseQuery(App& app) {
   if (app.log.File().IsOpen()) app.log.File().Close();
 }
 
-void FormDestroy(App& app) {
+void ReleaseAtExit(App& app) {
   StopTick(app);
   CloseReceiverPort(app);
 }

@@ -2,8 +2,8 @@
 
 class App;
 
-// Reads the stored settings and finds the PC's own address.
-void FormCreate(App& app);
+// Before the run: reads the stored settings and finds the PC's own address.
+void PrepareToRun(App& app);
 // The first showing of the main window: initial texts and button states,
 // the log file, "Quor運用開始". Returns true when it ran; later showings do
 // nothing.
@@ -11,7 +11,7 @@ bool FormShow(App& app);
 // Closing: "Quor運用終了", then the log file is closed.
 void FormCloseQuery(App& app);
 // Program end: stops the tick, releases a receiver port that is still open.
-void FormDestroy(App& app);
+void ReleaseAtExit(App& app);
 
 // The run's start and end, alike with or without a window. Start: the first
 // showing's start-up, then the 100 ms tick; true when it ran, later calls do

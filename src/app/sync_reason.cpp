@@ -80,19 +80,19 @@ std::optional<NotSynchronised> ReceiverReason(const App& app, const ReceiverSess
 
 std::optional<NotSynchronised> NetworkReason(const App& app, const NetworkSession& session) {
   const std::string& server = app.settings.ServerIpAddr;
-  if (app.network.Denied()) {
+  if (app.client.Denied()) {
     return NotSynchronised{"server_denied", "the server " + server + " refused to serve (DENY or RSTR)"};
   }
-  if (app.network.Held()) {
+  if (app.client.Held()) {
     return NotSynchronised{"server_rate", "the server " + server + " asked to wait (RATE)"};
   }
   if (!session.Opened()) {
     return NotSynchronised{"handshake", "waiting for the server " + server + " to answer the handshake"};
   }
-  if (app.network.LastRequestUnanswered()) {
+  if (app.client.LastRequestUnanswered()) {
     return NotSynchronised{"no_answer", "no answer from the server " + server};
   }
-  if (const auto answer = app.network.LastAnswer()) {
+  if (const auto answer = app.client.LastAnswer()) {
     switch (*answer) {
       case SntpClient::ReplyOutcome::kRejected:
         return NotSynchronised{"answer_refused",
@@ -105,7 +105,7 @@ std::optional<NotSynchronised> NetworkReason(const App& app, const NetworkSessio
         break;
     }
   }
-  if (app.settings.NtpIntv == 0 && !app.network.SntpReplyAwaited()) {
+  if (app.settings.NtpIntv == 0 && !app.client.SntpReplyAwaited()) {
     return NotSynchronised{"by_hand", "the server is asked only by hand (NtpIntv=0)"};
   }
   return NotSynchronised{"waiting", "waiting for an answer from the server " + server};

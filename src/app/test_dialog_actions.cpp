@@ -38,7 +38,7 @@ void ButtonSyncServClick(App& app) {
     app.platform.messageBoxes.Show("接続先のアドレスを指定して下さい!!");
     return;
   }
-  app.network.SendSntpRequest(ClientRole::kReceiver, app.ServiceSource(), kSendByButton);
+  app.client.SendSntpRequest(ClientRole::kReceiver, app.ServiceSource(), kSendByButton);
 }
 
 std::string LabelChecksumText(const App& app) {

@@ -5,7 +5,6 @@
 
 #include "app/app.h"
 #include "app/connection.h"
-#include "app/network_reconnect.h"
 #include "app/receiver_commands.h"
 #include "app/receiver_speed.h"
 #include "common/text_format.h"
@@ -18,7 +17,7 @@ constexpr int kTickMs = 100;
 
 // Not connected: the PC's time, or a pending "同期" to the nearest minute.
 void TickOffline(App& app) {
-  TickReconnect(app);
+  if (app.reconnect.Tick()) ConnectNetworkAgain(app);
   if (app.Connected()) return;
   if (app.tick.ClockSetPending) {
     app.discipline.SetToWholeMinute(app.tick.SyncPressTime, app.tick.SyncPressCount);
@@ -34,7 +33,7 @@ void TickOffline(App& app) {
 // Connected to a receiver: the second's timing, the receiver's start-up at
 // the first usable data, then the lines received since the last tick.
 void TickReceiver(App& app, ReceiverSession& s) {
-  app.network.TickReceiver();
+  app.client.TickReceiver();
   if (TickReceiverTiming(s.time)) {
     app.ShowStatus("通信の準備中");
     InitialiseReceiver(app);
@@ -52,14 +51,15 @@ void TickReceiver(App& app, ReceiverSession& s) {
 // own-protocol server ends the connection, which is opened again later.
 void TickNetwork(App& app, NetworkSession& n) {
   if (n.Tick() != NetworkSession::TickResult::kTimedOut) {
-    if (n.OwnProtocol() && n.Opened()) NoteNetworkOpened(app);
+    if (n.OwnProtocol() && n.Opened()) app.reconnect.NoteOpened();
     return;
   }
   const LocalTimeRecord t = app.platform.clock.GetLocalTime();
   const std::string line = Stamped(t.Hour, t.Minute, t.Second, "タイムアウト発生、回線を切断します!!");
   DropNetworkConnection(app, line);
   app.LogLine(line);
-  ReconnectLater(app);
+  const int wait = app.reconnect.Later(app.settings.NtpIntv);
+  app.LogWithPcTime(StrPrintf("%d 秒後に再接続します", wait / 10));
 }
 
 // A new log file each local day, started at the first tick after midnight.
@@ -77,7 +77,7 @@ void TickProc(App& app) {
   app.LookForTimeJump();
   app.leapSeconds.Refresh(app.platform.clock.ReadNtpSeconds());
   RollLogFile(app);
-  app.server.Tick();
+  app.reports.Tick();
   if (NetworkSession* n = app.Network()) {
     TickNetwork(app, *n);
   } else if (ReceiverSession* s = app.Receiver()) {

@@ -20,7 +20,7 @@ void App::LookForTimeJump() {
   }
   if (Network()) {
     // An exchange under way measured across the jump.
-    network.CancelRequest();
+    client.Cancel();
     AskServerNow(*this, kSendPeriodic);
   }
 }

@@ -39,6 +39,8 @@ bool IsLabel(const std::string& label) {
   return true;
 }
 
+bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == ';' || c == '\n' || c == '\r'; }
+
 bool AllDigits(const std::string& s) {
   for (char c : s) {
     if (c < '0' || c > '9') return false;
@@ -65,4 +67,53 @@ bool IsServerAddress(const std::string& text, size_t maxLength) {
     start = dot + 1;
   }
   return !AllDigits(label);
+}
+
+std::optional<AddressPrefix> ParseAddressPrefix(const std::string& entry) {
+  const size_t slash = entry.find('/');
+  const std::string text = entry.substr(0, slash);
+  std::optional<IpAddress> address = ParseIpAddress(text);
+  if (!address) return std::nullopt;
+  // A zone tells nothing of a prefix: the address is read as without one
+  // (so "::ffff:10.0.0.1%eth0" is the IPv4 address a sender has, as is
+  // "::ffff:10.0.0.1").
+  if (!address->zone.empty()) address = ParseIpAddress(text.substr(0, text.find('%')));
+  if (!address) return std::nullopt;
+  AddressPrefix p{*address, address->Bits()};
+  p.network.zone.clear();
+  if (slash == std::string::npos) return p;
+  const std::string bits = entry.substr(slash + 1);
+  if (bits.empty() || bits.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char c : bits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > address->Bits()) return std::nullopt;
+  p.bits = value;
+  return p;
+}
+
+std::vector<AddressPrefix> ParseAllowList(const std::string& text, std::vector<std::string>* bad) {
+  std::vector<AddressPrefix> list;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && IsSeparator(text[pos])) ++pos;
+    const size_t start = pos;
+    while (pos < text.size() && !IsSeparator(text[pos])) ++pos;
+    if (pos == start) break;
+    const std::string entry = text.substr(start, pos - start);
+    if (const std::optional<AddressPrefix> p = ParseAddressPrefix(entry)) {
+      list.push_back(*p);
+    } else if (bad != nullptr) {
+      bad->push_back(entry);
+    }
+  }
+  return list;
+}
+
+bool IsAllowListText(const std::string& text) {
+  std::vector<std::string> bad;
+  ParseAllowList(text, &bad);
+  return bad.empty();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/address_syntax.h"
 #include "common/ip_address.h"
 #include "platform/network_info.h"
 
@@ -13,21 +14,6 @@ enum class LanAccess : int32_t {
   kEveryone = 1,
   kNoOne = 2,
 };
-
-struct AddressPrefix {
-  IpAddress network;
-  int bits = 0;
-};
-
-// One "address" or "address/bits" entry; nullopt when it is none.
-std::optional<AddressPrefix> ParseAddressPrefix(const std::string& entry);
-
-// The entries of an allow list, separated by blanks or commas. Entries that
-// are not prefixes are left out and named in `bad`.
-std::vector<AddressPrefix> ParseAllowList(const std::string& text, std::vector<std::string>* bad);
-
-// Whether an allow list's text holds only good entries (the settings dialog's check).
-bool IsAllowListText(const std::string& text);
 
 // Loopback, link-local and the private ranges (10/8, 172.16/12,
 // 192.168/16, 100.64/10, fc00::/7), or one of the PC's own networks.

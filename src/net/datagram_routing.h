@@ -1,27 +1,12 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
+#include "net/network_session.h"
+#include "net/service_claim.h"
+#include "net/sntp_client.h"
+#include "net/sntp_server.h"
 #include "platform/udp_endpoint.h"
-
-// Where a received datagram goes: the NTP packet handler, or one of the four
-// messages of the own LAN protocol ("Quor <word>").
-class DatagramHandlers {
- public:
-  virtual ~DatagramHandlers() = default;
-  // A datagram of an NTP packet's size (IsNtpPacketSize) that does not
-  // begin with "Quor".
-  virtual void OnNtpPacket(const UdpDatagram& datagram) = 0;
-  // "Quor =...": a position answer; `word` is the second word (raw bytes,
-  // CP932), beginning with "=".
-  virtual void OnPositionAnswer(const std::string& word, const std::string& from) = 0;
-  virtual void OnPositionRequest(const std::string& from) = 0;  // "Quor Pos"
-  virtual void OnConnectAnswer(const std::string& from) = 0;    // "Quor Ok"
-  virtual void OnConnectRequest(const std::string& from) = 0;   // "Quor Conn"
-};
-
-// The one UDP port of every role: the SNTP server and client and the own LAN
-// protocol, on both ends.
-constexpr uint16_t kNtpPort = 123;
 
 // The longest datagram taken; longer ones are dropped unread.
 constexpr size_t kMaxTextDatagram = 1024;
@@ -30,8 +15,28 @@ constexpr size_t kMaxTextDatagram = 1024;
 // shorter valid one.
 constexpr size_t kMaxWord = 127;
 
-// Routes one received datagram. The text is read as far as its first zero
-// byte and split into white-space separated words; only the first two count,
-// the first must be exactly "Quor". Anything that fits no route is dropped
-// without a message.
-void NMUDPDataReceived(const UdpDatagram& datagram, DatagramHandlers& handlers);
+// Where a received datagram goes: the NTP packet handling, or one of the four
+// messages of the own LAN protocol ("Quor <word>").
+struct DatagramRoute {
+  enum class Kind {
+    kNone,            // fits no route: dropped without a message
+    kNtpPacket,       // of an NTP packet's size (IsNtpPacketSize), not beginning with "Quor"
+    kPositionAnswer,  // "Quor =...": `word` is the second word (raw bytes, CP932)
+    kPositionRequest, // "Quor Pos"
+    kConnectAnswer,   // "Quor Ok"
+    kConnectRequest,  // "Quor Conn"
+  };
+  Kind kind = Kind::kNone;
+  std::string word;
+};
+
+// Reads where one received datagram goes. The text is read as far as its
+// first zero byte and split into white-space separated words; only the first
+// two count, the first must be exactly "Quor".
+DatagramRoute RouteOf(const UdpDatagram& datagram);
+
+// An NTP packet at port 123: the server answers a request and logs the
+// packet; a reply it hands back goes to the network connection when there is
+// one (`session`), else to the client of a receiver connection's test dialog.
+void DeliverNtpPacket(const UdpDatagram& datagram, SntpServer& server, SntpClient& client,
+                      NetworkSession* session, TimeSource source, const ServiceClaim& claim);

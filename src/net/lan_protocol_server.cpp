@@ -1,6 +1,6 @@
 #include "net/lan_protocol_server.h"
 
-#include "net/datagram_routing.h"
+#include "net/ntp_packet.h"
 
 namespace {
 constexpr char kOk[] = "Quor Ok";

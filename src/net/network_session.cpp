@@ -3,9 +3,8 @@
 #include <utility>
 
 #include "common/text_format.h"
-#include "net/datagram_routing.h"
+#include "net/ntp_packet.h"
 #include "net/position_answer.h"
-#include "net/server_address.h"
 
 NetworkSession::NetworkSession(const NetworkSessionDeps& deps, bool again) : d_(deps) {
   d_.client.NewConnection(again);
@@ -21,7 +20,7 @@ NetworkSession::NetworkSession(const NetworkSessionDeps& deps, bool again) : d_(
   SendText("Quor Conn", kSendByButton);
 }
 
-NetworkSession::~NetworkSession() { d_.client.CancelRequest(); }
+NetworkSession::~NetworkSession() { d_.client.Cancel(); }
 
 void NetworkSession::AskNow(int tag) {
   if (handshakePending_) {
@@ -32,14 +31,14 @@ void NetworkSession::AskNow(int tag) {
 }
 
 void NetworkSession::SendSntpRequest(int tag) {
-  NetworkClient& c = d_.client;
+  SntpClient& c = d_.client;
   const bool sent = c.SendSntpRequest(ClientRole::kNetwork, TimeSource::kPcClock, tag);
   askAfterHold_ = !sent && c.Held();
   if (sent && OwnProtocol()) answerWait_.Start();
 }
 
 NetworkSession::TickResult NetworkSession::Tick() {
-  NetworkClient& c = d_.client;
+  SntpClient& c = d_.client;
   c.TickHold();
   if (answerWait_.Running()) return answerWait_.Count() ? TickResult::kTimedOut : TickResult::kRunning;
   if (c.SntpReplyAwaited()) {
@@ -56,7 +55,7 @@ NetworkSession::TickResult NetworkSession::Tick() {
 }
 
 void NetworkSession::OnSntpReply(const ReceivedReply& reply) {
-  const SntpClient::ReplyOutcome outcome = d_.client.OnSntpReply(reply, ClientRole::kNetwork);
+  const SntpClient::ReplyOutcome outcome = d_.client.OnReply(reply, ClientRole::kNetwork);
   // A reply that is no answer does not show the server is there.
   if (outcome == SntpClient::ReplyOutcome::kIgnored || outcome == SntpClient::ReplyOutcome::kUnauthentic) {
     return;
@@ -68,7 +67,7 @@ void NetworkSession::OnSntpReply(const ReceivedReply& reply) {
 
 void NetworkSession::OnConnectAnswer(const std::string& from) {
   if (!handshakePending_ || !FromServer(d_.settings.ServerIpAddr, from)) {
-    d_.client.strays().Ignored("Quor Ok", from);
+    d_.client.Ignored("Quor Ok", from);
     return;
   }
   handshakePending_ = false;
@@ -80,7 +79,7 @@ void NetworkSession::OnConnectAnswer(const std::string& from) {
   if (askWhenOpen_ != 0) SendSntpRequest(std::exchange(askWhenOpen_, 0));
 }
 
-void NetworkSession::ButtonServerInfoClick() {
+void NetworkSession::AskPosition() {
   if (!OwnProtocol()) return;
   answerWait_.Start();
   positionPending_ = true;
@@ -89,7 +88,7 @@ void NetworkSession::ButtonServerInfoClick() {
 
 void NetworkSession::OnPositionAnswer(const std::string& word, const std::string& from) {
   if (!positionPending_ || !FromServer(d_.settings.ServerIpAddr, from)) {
-    d_.client.strays().Ignored("Quor =", from);
+    d_.client.Ignored("Quor =", from);
     return;
   }
   positionPending_ = false;

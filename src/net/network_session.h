@@ -4,7 +4,7 @@
 
 #include "common/status_sink.h"
 #include "common/tick_wait.h"
-#include "net/network_client.h"
+#include "net/sntp_client.h"
 #include "platform/text_codec.h"
 
 // The main window's controls a network connection fills.
@@ -18,7 +18,7 @@ struct NetworkView {
 // What a network connection works with but does not own.
 struct NetworkSessionDeps {
   const Settings& settings;
-  NetworkClient& client;  // the SNTP client, which outlives the connection
+  SntpClient& client;  // the SNTP client, which outlives the connection
   UdpEndpoint& udp;
   LogSink& log;
   PcClock& clock;
@@ -63,7 +63,7 @@ class NetworkSession {
   TickResult Tick();
 
   // "ﾓﾆﾀｰ": asks the own-protocol server for its position.
-  void ButtonServerInfoClick();
+  void AskPosition();
 
   // Received answers, already routed.
   void OnSntpReply(const ReceivedReply& reply);
@@ -79,4 +79,31 @@ class NetworkSession {
   int askWhenOpen_ = 0;        // the tag of a request to send once opened; 0: none
   bool askAfterHold_ = false;  // a request was wanted while a "RATE" kiss held it back
   bool positionPending_ = false;
+};
+
+// Network mode after a silent own-protocol server dropped the connection: it
+// connects again by itself, first after 5 seconds, then after twice the wait
+// before, up to the request interval. The user's "接続(&G)" / "切断(&G)" or a
+// settings change stops it.
+class Reconnection {
+ public:
+  // The connection was just dropped: the wait until connecting again, in
+  // ticks of 100 ms.
+  int Later(int32_t ntpIntv) {
+    ticks_ = backOff_.Next(ntpIntv);
+    return ticks_;
+  }
+  // The offline tick: true when the wait is over, and it is time to connect.
+  bool Tick() { return ticks_ > 0 && --ticks_ == 0; }
+  // No connecting again, and the next wait starts from the first.
+  void Stop() {
+    ticks_ = 0;
+    backOff_.Reset();
+  }
+  // The server answered the handshake: the next wait starts from the first.
+  void NoteOpened() { backOff_.Reset(); }
+
+ private:
+  BackOff backOff_;
+  int ticks_ = 0;  // left until connecting again; 0: none pending
 };

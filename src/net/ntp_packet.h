@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 // The 48-byte NTP packet (SNTP, RFC 4330); multi-byte fields big-endian.
 // Longer datagrams carry extension fields and an authenticator after it
@@ -11,6 +13,10 @@
 // time is not taken from a server, nor claimed to this program's clients
 // (RFC 5905's MAXDIST): it bounds how far the time may be from the truth.
 inline constexpr double kMaxRootDistance = 1.5;
+
+// The one UDP port of every role: the SNTP server and client and the own LAN
+// protocol, on both ends.
+inline constexpr uint16_t kNtpPort = 123;
 
 struct NtpPacket {
   static constexpr size_t kSize = 48;
@@ -44,3 +50,16 @@ struct NtpPacket {
 // only (a crypto-NAK), or with extension fields or a code after it (16
 // bytes or more, in words of 4 bytes).
 bool IsNtpPacketSize(size_t size);
+
+// A server reply (Mode 4) as received, for the SNTP client to judge.
+struct ReceivedReply {
+  NtpPacket packet;
+  std::string fromAddress;
+  double arrivalNtp = 0;    // the service time at its arrival
+  uint32_t arrivalCount = 0;
+  double waitedSeconds = 0;  // how long it waited before arrivalCount was read
+  uint16_t fromPort = 0;
+  // The datagram whole (header and authenticator), for the client to check
+  // the code of a keyed reply.
+  std::vector<uint8_t> datagram;
+};

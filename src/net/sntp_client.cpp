@@ -6,12 +6,12 @@
 #include <memory>
 #include <random>
 
+#include "common/ip_address.h"
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
-#include "net/datagram_routing.h"
 #include "net/ntp_auth.h"
 #include "net/ntp_mac.h"
-#include "net/server_address.h"
+#include "net/ntp_packet.h"
 
 namespace {
 
@@ -22,19 +22,47 @@ std::function<uint32_t()> SystemRandom() {
 
 }  // namespace
 
+void NtpSchedule::Start(int minute) {
+  const int next = (minute + 5) / 5 * 5;
+  NextNtpMinute = next == 60 ? 0 : next;
+}
+
+bool NtpSchedule::Due(int minute, int second, int ntpIntv) {
+  if (ntpIntv == 0 || second != 0 || minute % 5 != 0 || minute != NextNtpMinute) return false;
+  NextNtpMinute = NextNtpMinute + 5 >= 60 ? 0 : NextNtpMinute + 5;
+  return ++NtpRequestCount >= ntpIntv / 5;
+}
+
+bool FromServer(const std::string& server, const std::string& from) {
+  const std::optional<std::string> address = CanonicalAddress(server);
+  if (!address) return true;
+  return *address == from;
+}
+
+int BackOff::Next(int32_t ntpIntv) {
+  const int cap = ntpIntv > 0 ? ntpIntv * 600 : 600;
+  last_ = std::min(cap, last_ > 0 ? 2 * last_ : kFirstTicks);
+  return last_;
+}
+
 SntpClient::SntpClient(const SntpClientDeps& deps) : d_(deps) {
   if (!d_.random) d_.random = SystemRandom();
 }
 
+void SntpClient::NewConnection(bool keepKisses) {
+  lookupFailureTold_ = false;
+  lastAnswer_.reset();
+  unanswered_ = false;
+  Cancel();
+  if (!keepKisses) ForgetKisses();
+}
+
 bool SntpClient::SendSntpRequest(ClientRole role, TimeSource source, int tag) {
+  schedule.NtpRequestCount = 0;
   if (denied_ || holdTicks_ > 0) {
     if (tag == kSendByButton) {
-      const LocalTimeRecord t = d_.time.clock.GetLocalTime();
-      const std::string text =
-          denied_ ? "NTPサーバに拒否されています、再接続まで要求しません"
-                  : StrPrintf("NTPサーバの求めにより要求を控えています(あと %d 秒)", (holdTicks_ + 9) / 10);
-      const std::string line = Stamped(t.Hour, t.Minute, t.Second, text);
-      Report(role, line, line, line);
+      Report(denied_ ? ClientReport::Kind::kDenied : ClientReport::Kind::kHeld, role,
+             d_.time.clock.GetLocalTime());
     }
     return false;
   }
@@ -42,11 +70,7 @@ bool SntpClient::SendSntpRequest(ClientRole role, TimeSource source, int tag) {
   if (d_.settings.ServerKey != 0) {
     key = keys_ != nullptr ? keys_->Find(static_cast<uint32_t>(d_.settings.ServerKey)) : nullptr;
     if (key == nullptr) {
-      const LocalTimeRecord t = d_.time.clock.GetLocalTime();
-      const std::string line = Stamped(
-          t.Hour, t.Minute, t.Second,
-          StrPrintf("鍵 %d が鍵ファイルにないため要求しません", static_cast<int>(d_.settings.ServerKey)));
-      Report(role, line, line, line);
+      Report(ClientReport::Kind::kNoKey, role, d_.time.clock.GetLocalTime());
       return false;
     }
   }
@@ -82,11 +106,21 @@ bool SntpClient::SendSntpRequest(ClientRole role, TimeSource source, int tag) {
 }
 
 SntpClient::ReplyOutcome SntpClient::OnReply(const ReceivedReply& reply, ClientRole role) {
+  const ReplyOutcome outcome = Judge(reply, role);
+  if (role == ClientRole::kNetwork && outcome != ReplyOutcome::kIgnored &&
+      outcome != ReplyOutcome::kUnauthentic) {
+    lastAnswer_ = outcome;
+    unanswered_ = false;
+  }
+  return outcome;
+}
+
+SntpClient::ReplyOutcome SntpClient::Judge(const ReceivedReply& reply, ClientRole role) {
   if (!replyWait_.Running() || !FromServer(requestHost_, reply.fromAddress) ||
       reply.fromPort != kNtpPort || std::memcmp(reply.packet.Originate, requestTransmit_, 8) != 0) {
-    d_.strays.Ignored("NTP応答", reply.fromPort == kNtpPort
-                                     ? reply.fromAddress
-                                     : StrPrintf("%s:%u", reply.fromAddress.c_str(), reply.fromPort));
+    Ignored("NTP応答", reply.fromPort == kNtpPort
+                           ? reply.fromAddress
+                           : StrPrintf("%s:%u", reply.fromAddress.c_str(), reply.fromPort));
     return ReplyOutcome::kIgnored;
   }
   const LocalTimeRecord arrival = NtpSecondsToLocalTime(reply.arrivalNtp, d_.settings.TimeZone);
@@ -97,7 +131,7 @@ SntpClient::ReplyOutcome SntpClient::OnReply(const ReceivedReply& reply, ClientR
   if (requestKey_ != nullptr && !ReplyAuthentic(*requestKey_, reply.datagram.data(), reply.datagram.size())) {
     unauthenticSeen_ = true;
     const bool nak = AuthenticatorOf(reply.datagram.data(), reply.datagram.size()).IsCryptoNak();
-    Refuse(nak ? ReplyFault::kCryptoNak : ReplyFault::kNotAuthentic, reply, ExchangeTimes{}, arrival);
+    Refuse(nak ? ReplyFault::kCryptoNak : ReplyFault::kNotAuthentic, reply, ExchangeTimes{}, role, arrival);
     return ReplyOutcome::kUnauthentic;
   }
   // The request is answered: its origin is not taken again.
@@ -112,79 +146,32 @@ SntpClient::ReplyOutcome SntpClient::OnReply(const ReceivedReply& reply, ClientR
   times.t4 = times.t1 + CountSpan(d_.time.counter, RequestSentCount, reply.arrivalCount) -
              reply.waitedSeconds;
   const ReplyFault fault = CheckReply(p, times);
-  if (fault != ReplyFault::kNone) return Refuse(fault, reply, times, arrival);
-  lastHoldTicks_ = 0;
-  ReplyOutcome outcome = ReplyOutcome::kIgnored;
-  ApplySntpReply(reply, times, role, outcome);
-  return outcome;
+  if (fault != ReplyFault::kNone) return Refuse(fault, reply, times, role, arrival);
+  rateBackOff_.Reset();
+  return ApplySntpReply(reply, times, role);
 }
 
 SntpClient::ReplyOutcome SntpClient::Refuse(ReplyFault fault, const ReceivedReply& reply,
-                                            const ExchangeTimes& times,
+                                            const ExchangeTimes& times, ClientRole role,
                                             const LocalTimeRecord& arrival) {
-  const NtpPacket& p = reply.packet;
-  std::string text;
   ReplyOutcome outcome = ReplyOutcome::kRejected;
-  switch (fault) {
-    case ReplyFault::kKissRate:
-      lastHoldTicks_ = std::min(HoldCapTicks(), lastHoldTicks_ > 0 ? 2 * lastHoldTicks_ : kFirstRateHoldTicks);
-      holdTicks_ = lastHoldTicks_;
-      text = StrPrintf("NTPサーバから要求を控えるよう求められました(RATE)、%d 秒待ちます",
-                       holdTicks_ / 10);
-      outcome = ReplyOutcome::kRateKiss;
-      break;
-    case ReplyFault::kKissDeny:
-      denied_ = true;
-      text = StrPrintf("NTPサーバに拒否されました(%s)、再接続まで要求しません", KissCode(p).c_str());
-      outcome = ReplyOutcome::kDenyKiss;
-      break;
-    case ReplyFault::kLeap:
-      text = StrPrintf("メッセージ無効(LI=%d)", p.LeapIndicator);
-      break;
-    case ReplyFault::kKissOther:
-    case ReplyFault::kStratum:
-    case ReplyFault::kLocalClock:
-      text = StrPrintf("応答メッセージ無効(Stratum=%d)", p.Stratum);
-      break;
-    case ReplyFault::kVersion:
-      text = StrPrintf("NTP応答を採用しません(バージョン %d)", p.Version);
-      break;
-    case ReplyFault::kNoTransmit:
-      text = "NTP応答を採用しません(送信時刻なし)";
-      break;
-    case ReplyFault::kTransmitBeforeReceive:
-      text = "NTP応答を採用しません(送信時刻が受信時刻より前)";
-      break;
-    case ReplyFault::kRoundTrip:
-      text = StrPrintf("NTP応答を採用しません(往復時間 %+.3lf 秒)", times.RoundTrip());
-      break;
-    case ReplyFault::kDistance:
-      text = StrPrintf("NTP応答を採用しません(ルート距離 %.3lf 秒)", RootDistance(p, times.RoundTrip()));
-      break;
-    case ReplyFault::kNotAuthentic:
-      text = "NTP応答を採用しません(鍵で認証できません)";
-      break;
-    case ReplyFault::kCryptoNak:
-      text = "NTP応答を採用しません(サーバが鍵を認めません)";
-      break;
-    case ReplyFault::kNone:
-      break;
-  }
-  // The leap indicator's text has always been shown without a time.
-  const std::string line =
-      fault == ReplyFault::kLeap ? text : Stamped(arrival.Hour, arrival.Minute, arrival.Second, text);
-  if (d_.testDialog.TestDialogShown()) {
-    d_.testDialog.AddTestDialogRow(line);
+  if (fault == ReplyFault::kKissRate) {
+    holdTicks_ = rateBackOff_.Next(d_.settings.NtpIntv);
+    outcome = ReplyOutcome::kRateKiss;
   } else if (fault == ReplyFault::kKissDeny) {
-    ShowAndLog(line);  // once a connection: nothing more is asked
-  } else {
-    ShowAndLogLimited(fault, line);
+    denied_ = true;
+    outcome = ReplyOutcome::kDenyKiss;
   }
+  ClientReport r = ReportOf(ClientReport::Kind::kRefused, role, arrival);
+  r.fault = fault;
+  r.reply = reply.packet;
+  r.times = times;
+  Tell(r);
   return outcome;
 }
 
-void SntpClient::ApplySntpReply(const ReceivedReply& reply, const ExchangeTimes& times,
-                                ClientRole role, ReplyOutcome& outcome) {
+SntpClient::ReplyOutcome SntpClient::ApplySntpReply(const ReceivedReply& reply,
+                                                   const ExchangeTimes& times, ClientRole role) {
   const NtpPacket& p = reply.packet;
   const int zone = d_.settings.TimeZone;
   const LocalTimeRecord arrival = NtpSecondsToLocalTime(reply.arrivalNtp, zone);
@@ -203,72 +190,62 @@ void SntpClient::ApplySntpReply(const ReceivedReply& reply, const ExchangeTimes&
       d_.discipline.TakeServerTime(t4 + offset + waited, t4 + waited, reply.arrivalCount,
                                    std::fabs(delay) / 2 + claim.rootDispersion, claim, requestByButton_);
   if (set == ClockDiscipline::Outcome::kTooFar) {
-    Report(role, "Delay exceeds 1 hour limit!!", "Delay exceeds 1 hour limit!!",
-           Stamped(arrival.Hour, arrival.Minute, arrival.Second,
-                   StrPrintf("同期を見合わせました［補正量 %+.3lf 秒!!］", offset)));
-    outcome = ReplyOutcome::kRefused;
-    return;
+    Report(ClientReport::Kind::kTooFar, role, arrival, times);
+    return ReplyOutcome::kRefused;
   }
-
   if (set != ClockDiscipline::Outcome::kStepped && set != ClockDiscipline::Outcome::kSlewed) {
-    const std::string measured = StrPrintf("delay : %+.6lf sec, dT : %+.6lf sec", delay, offset);
-    const std::string stamp = Hms(arrival.Hour, arrival.Minute, arrival.Second);
-    Report(role, stamp + "  時刻校正に失敗 " + measured, stamp + "  時刻校正に失敗 " + measured,
-           stamp + StrPrintf("  時刻校正に失敗［遅延量 %+.3lf 秒、補正量 %+.3lf 秒］", delay, offset));
-    outcome = ReplyOutcome::kNotSet;
-    return;
+    Report(ClientReport::Kind::kNotSet, role, arrival, times);
+    return ReplyOutcome::kNotSet;
   }
   const double target = t4 + offset + d_.discipline.SyncOffsetMs() * 0.001;
-  const LocalTimeRecord setTime = NtpSecondsToLocalTime(target, zone);
-  const std::string measured =
-      Stamped(setTime.Hour, setTime.Minute, setTime.Second,
-              StrPrintf("delay : %+.6lf sec, dT : %+.6lf sec", delay, offset));
-  Report(role, measured, measured,
-         Stamped(setTime.Hour, setTime.Minute, setTime.Second,
-                 StrPrintf("同期しました［遅延量 %+.3lf 秒、補正量 %+.3lf 秒］", delay, offset)));
-  outcome = ReplyOutcome::kCorrected;
-}
-
-int SntpClient::HoldCapTicks() const {
-  return d_.settings.NtpIntv > 0 ? d_.settings.NtpIntv * 600 : 600;
+  Report(ClientReport::Kind::kCorrected, role, NtpSecondsToLocalTime(target, zone), times);
+  return ReplyOutcome::kCorrected;
 }
 
 void SntpClient::ForgetKisses() {
   holdTicks_ = 0;
-  lastHoldTicks_ = 0;
+  rateBackOff_.Reset();
   denied_ = false;
-}
-
-void SntpClient::ShowAndLogLimited(ReplyFault fault, const std::string& line) {
-  d_.status.ShowStatus(line);
-  LogRateLimit& limit = refusalLimits_[static_cast<size_t>(fault)];
-  const auto minute = static_cast<int64_t>(std::floor(d_.time.clock.ReadNtpSeconds() / 60.0));
-  const uint64_t earlier = limit.TakeUnlogged(minute);
-  if (!limit.Allow(minute)) return;
-  d_.log.LogLine(earlier > 0 ? line + StrPrintf("、ほか %llu 件", static_cast<unsigned long long>(earlier))
-                             : line);
 }
 
 bool SntpClient::TickReplyWait(ClientRole role) {
   if (!replyWait_.Count()) return false;
-  const LocalTimeRecord t = d_.time.clock.GetLocalTime();
-  const std::string line = Stamped(t.Hour, t.Minute, t.Second,
-                                   unauthenticSeen_ ? "NTPサーバから鍵で認証できる応答がありません"
-                                                    : "NTPサーバから応答がありません");
-  Report(role, line, line, line);
+  Report(ClientReport::Kind::kNoAnswer, role, d_.time.clock.GetLocalTime());
+  if (role == ClientRole::kNetwork) {
+    // Only replies not signed with the key came: answered, but not taken.
+    unanswered_ = !unauthenticSeen_;
+    if (!unanswered_) lastAnswer_ = ReplyOutcome::kRejected;
+  }
   return true;
 }
 
-void SntpClient::Report(ClientRole role, const std::string& dialogRow,
-                        const std::string& receiverLine, const std::string& networkLine) {
-  if (d_.testDialog.TestDialogShown()) {
-    d_.testDialog.AddTestDialogRow(dialogRow);
-  } else {
-    ShowAndLog(role == ClientRole::kReceiver ? receiverLine : networkLine);
-  }
+ClientReport SntpClient::ReportOf(ClientReport::Kind kind, ClientRole role,
+                                  const LocalTimeRecord& at) const {
+  ClientReport r;
+  r.kind = kind;
+  r.role = role;
+  r.at = at;
+  r.holdTicks = holdTicks_;
+  r.key = d_.settings.ServerKey;
+  r.unauthenticSeen = unauthenticSeen_;
+  return r;
 }
 
-void SntpClient::ShowAndLog(const std::string& line) {
-  d_.status.ShowStatus(line);
-  d_.log.LogLine(line);
+void SntpClient::Report(ClientReport::Kind kind, ClientRole role, const LocalTimeRecord& at,
+                        const ExchangeTimes& times) {
+  ClientReport r = ReportOf(kind, role, at);
+  r.times = times;
+  Tell(r);
+}
+
+void SntpClient::Tell(const ClientReport& report) {
+  if (d_.report) d_.report(report);
+}
+
+void SntpClient::Ignored(const std::string& what, const std::string& from) {
+  ClientReport r;
+  r.kind = ClientReport::Kind::kIgnored;
+  r.what = what;
+  r.from = from;
+  Tell(r);
 }

@@ -1,11 +1,9 @@
 #include "net/sntp_server.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "common/ip_address.h"
-#include "common/text_format.h"
 #include "common/time_arithmetic.h"
 
 namespace {
@@ -19,8 +17,6 @@ void EncodeShort(double seconds, uint8_t out[4]) {
   out[2] = static_cast<uint8_t>(v >> 8);
   out[3] = static_cast<uint8_t>(v);
 }
-
-int64_t WholeSecond(double ntpSeconds) { return static_cast<int64_t>(std::floor(ntpSeconds)); }
 
 // A client's request: Mode 3, or an NTPv1 request, whose header has no mode.
 bool IsRequest(const NtpPacket& p) {
@@ -58,28 +54,10 @@ std::optional<ReceivedReply> SntpServer::HandleNtpPacket(const UdpDatagram& data
     }
   }
 
-  LogUnlogged(pcNow);
-  const LocalTimeRecord local = NtpSecondsToLocalTime(arrival, d_.timeZone);
-  if (!d_.testDialog.TestDialogShown() && (d_.logRequests != 0 || !IsRequest(p))) {
-    std::string line = Stamped(local.Hour, local.Minute, local.Second,
-                               StrPrintf("LI:%d,VN:%d,Mode:%d,Stratum:%d,Poll:%d,Prec:%d",
-                                         p.LeapIndicator, p.Version, p.Mode, p.Stratum, p.Poll,
-                                         p.Precision));
-    if (IsRequest(p)) line += ",From:" + datagram.fromAddress;
-    d_.status.ShowStatus(line);
-    LogLimited(line, pcNow);
-  }
-
-  if (p.Mode == NtpPacket::kModeServer) {
-    return ReceivedReply{p,      datagram.fromAddress, arrival, now.count, waited, datagram.fromPort,
-                         std::vector<uint8_t>(datagram.data, datagram.data + datagram.size)};
-  }
-  if (!IsRequest(p) && p.LeapIndicator == NtpPacket::kLeapUnsynchronised) {
-    const std::string text = StrPrintf("メッセージ無効(LI=%d)", p.LeapIndicator);
-    d_.status.ShowStatus(text);
-    LogLimited(text, pcNow);
-  }
-  return std::nullopt;
+  if (d_.seen) d_.seen(NtpPacketSeen{p, IsRequest(p), datagram.fromAddress, arrival, pcNow});
+  if (p.Mode != NtpPacket::kModeServer) return std::nullopt;
+  return ReceivedReply{p,      datagram.fromAddress, arrival, now.count, waited, datagram.fromPort,
+                       std::vector<uint8_t>(datagram.data, datagram.data + datagram.size)};
 }
 
 bool SntpServer::Answerable(const NtpPacket& request, const ServiceInstant& now,
@@ -163,15 +141,3 @@ void SntpServer::SendRateKiss(const NtpPacket& request, const UdpDatagram& datag
   d_.udp.Send(datagram.fromAddress, datagram.fromPort, bytes.data(), bytes.size());
 }
 
-void SntpServer::LogLimited(const std::string& line, double pcNow) {
-  if (limit_.Allow(WholeSecond(pcNow))) d_.log.LogLine(line);
-}
-
-void SntpServer::LogUnlogged(double pcNow) {
-  const uint64_t n = limit_.TakeUnlogged(WholeSecond(pcNow));
-  if (n == 0) return;
-  d_.log.LogWithPcTime(StrPrintf("NTPパケット %llu 件の記録を省略しました",
-                                 static_cast<unsigned long long>(n)));
-}
-
-void SntpServer::Tick() { LogUnlogged(d_.time.clock.ReadNtpSeconds()); }

@@ -1,34 +1,18 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "commands/test_dialog_model.h"
-#include "common/log_sink.h"
-#include "common/status_sink.h"
 #include "net/access_rules.h"
 #include "net/answer_rate_limit.h"
 #include "net/client_tally.h"
-#include "net/log_rate_limit.h"
 #include "net/ntp_auth.h"
 #include "net/ntp_packet.h"
 #include "net/service_claim.h"
 #include "net/service_time.h"
 #include "platform/udp_endpoint.h"
-
-// A server reply (Mode 4) as received, for the SNTP client to judge.
-struct ReceivedReply {
-  NtpPacket packet;
-  std::string fromAddress;
-  double arrivalNtp = 0;    // the service time at its arrival
-  uint32_t arrivalCount = 0;
-  double waitedSeconds = 0;  // how long it waited before arrivalCount was read
-  uint16_t fromPort = 0;
-  // The datagram whole (header and authenticator), for the client to check
-  // the code of a keyed reply.
-  std::vector<uint8_t> datagram;
-};
 
 // What the server has answered since it started.
 struct SntpServerCounts {
@@ -39,24 +23,30 @@ struct SntpServerCounts {
   uint64_t rateLimited = 0;    // requests over the limit (kissed or dropped)
 };
 
+// A received NTP packet the server has dealt with (answered or not), for the
+// program to log; a request refused by the access rules or the limit, and a
+// datagram that is no packet, are not told.
+struct NtpPacketSeen {
+  NtpPacket packet;      // its header
+  bool request = false;  // a client's request: Mode 3, or NTPv1 without a mode
+  std::string fromAddress;
+  double arrivalNtp = 0;  // the service time at its arrival
+  double pcNow = 0;       // the PC clock when it was dealt with
+};
+
 // What the SNTP server works with but does not own.
 struct SntpServerDeps {
   ServiceClock time;
   UdpEndpoint& udp;
-  LogSink& log;
-  StatusSink& status;
-  const TestDialogRows& testDialog;  // while it is shown, the per-packet line is not written
-  const int32_t& timeZone;      // hours of the program's local time
-  const AccessRules& access;    // who may ask (`NtpAllow`)
-  const int32_t& logRequests;   // 0: no line per request (`LogRequests`)
+  const AccessRules& access;  // who may ask (`NtpAllow`)
+  // Hears of every packet dealt with.
+  std::function<void(const NtpPacketSeen&)> seen;
 };
 
 // Answers every SNTP request that reaches the endpoint, in every state of the
 // program, and does the handling common to all received NTP packets.
 class SntpServer {
  public:
-  // Per-packet log lines written each second at most; the rest are counted.
-  static constexpr int kLogLinesPerSecond = 10;
   // Answers per source address, enough for a router that hides many
   // clients behind one address; per prefix, enough for a whole /24 of
   // clients starting at once. A reply is as large as its request, so no
@@ -70,11 +60,12 @@ class SntpServer {
   // its client has given up on it, and its receive time would be uncertain.
   static constexpr double kMaxQueuedSeconds = 1.0;
 
-  // One received NTP packet: logs it, answers a request (Mode 3, or an
-  // NTPv1 request, which has no mode; versions 1 to 4, answered with the
-  // request's version) with what `claim` says of the time, and hands back a
-  // reply (Mode 4) for the client. Extension fields are stepped over and
-  // the answer has none; a packet whose fields do not add up is dropped.
+  // One received NTP packet: answers a request (Mode 3, or an NTPv1
+  // request, which has no mode; versions 1 to 4, answered with the
+  // request's version) with what `claim` says of the time, tells that it was
+  // seen, and hands back a reply (Mode 4) for the client. Extension fields
+  // are stepped over and the answer has none; a packet whose fields do not
+  // add up is dropped.
   std::optional<ReceivedReply> HandleNtpPacket(const UdpDatagram& datagram, TimeSource source,
                                                const ServiceClaim& claim);
 
@@ -84,10 +75,6 @@ class SntpServer {
     stepped_ = true;
     stepCount_ = count;
   }
-
-  // Once per tick: writes the count of packet lines held back in the
-  // seconds before.
-  void Tick();
 
   // The shared keys requests may be signed with (none: null). A request
   // with a code that passes gets a reply signed with the same key; one
@@ -109,11 +96,8 @@ class SntpServer {
   // RATE kiss when the limit says so. Counts what it decides.
   bool Admit(const NtpPacket& request, const UdpDatagram& datagram, double pcNow);
   void SendRateKiss(const NtpPacket& request, const UdpDatagram& datagram);
-  void LogLimited(const std::string& line, double pcNow);
-  void LogUnlogged(double pcNow);
 
   SntpServerDeps d_;
-  LogRateLimit limit_{kLogLinesPerSecond};
   AnswerRateLimit answers_{kLimits};
   bool stepped_ = false;
   uint32_t stepCount_ = 0;

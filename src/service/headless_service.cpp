@@ -16,14 +16,14 @@
 HeadlessService::HeadlessService(App& app, SystemdNotifier& notifier, QObject* parent)
     : QObject(parent), app_(app), notifier_(notifier) {}
 
-// FormDestroy stops the tick.
-HeadlessService::~HeadlessService() { FormDestroy(app_); }
+// The tick stops, a receiver port still open is released.
+HeadlessService::~HeadlessService() { ReleaseAtExit(app_); }
 
 void HeadlessService::Start() {
-  FormCreate(app_);
+  PrepareToRun(app_);
   taken_ = app_.settings;
   StartRunning(app_);
-  ButtonConnectClick(app_);
+  Connect(app_);
   AskServerNow(app_, kSendByButton);  // with the own protocol, once its handshake is answered
   ReportStatus();
   if (EndWithoutPort("could not be opened")) return;
@@ -44,7 +44,7 @@ void HeadlessService::Stop(int exitStatus) {
   if (stopped_) return;
   stopped_ = true;
   notifier_.Stopping();
-  if (app_.Connected()) ButtonConnectClick(app_);  // "接続終了", the port is released
+  if (app_.Connected()) Disconnect(app_);  // "接続終了", the port is released
   StopRunning(app_);  // the tick stops, "Quor運用終了", the log file is closed
   QCoreApplication::exit(exitStatus);
 }

@@ -4,7 +4,6 @@
 
 #include "common/address_syntax.h"
 #include "common/ip_address.h"
-#include "net/access_rules.h"
 #include "common/receiver_kinds.h"
 #include "common/text_format.h"
 #include "settings/fixed_receiver_line.h"

@@ -25,7 +25,7 @@
 #include "app/receiver_commands.h"
 #include "app/settings_apply.h"
 #include "app/startup.h"
-#include "app/report_time_button.h"
+#include "app/time_report.h"
 #include "commands/test_dialog_handlers.h"
 #include "ui/dialog_parts.h"
 #include "ui/product.h"
@@ -90,13 +90,13 @@ TMainForm::TMainForm(App& app, QWidget* parent) : QDialog(parent), app_(app) {
   setWindowTitle(QString::fromUtf8(kMainCaption));
   BuildControls();
   formLog_ = new TFormLog(app_.log, this);
-  FormCreate(app_);
+  PrepareToRun(app_);
   Refresh();
 }
 
 TMainForm::~TMainForm() {
-  // The tick never outlives the window: FormDestroy stops it.
-  FormDestroy(app_);
+  // The tick never outlives the window.
+  ReleaseAtExit(app_);
 }
 
 void TMainForm::BuildControls() {
@@ -264,22 +264,26 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::ButtonConnectClick() {
-  ::ButtonConnectClick(app_);
+  if (app_.Connected()) {
+    Disconnect(app_);
+  } else {
+    Connect(app_);
+  }
   Refresh();
 }
 
 void TMainForm::ButtonSyncPCClick() {
-  ::ButtonSyncPCClick(app_);
+  SyncNow(app_);
   Refresh();
 }
 
 void TMainForm::ButtonServerInfoClick() {
-  ::ButtonServerInfoClick(app_);
+  AskServerPosition(app_);
   Refresh();
 }
 
 void TMainForm::ButtonReportTimeClick() {
-  ::ButtonReportTimeClick(app_);
+  ReportTime(app_);
   Refresh();
 }
 

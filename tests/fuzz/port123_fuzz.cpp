@@ -117,12 +117,12 @@ class Harness {
   void Run() {
     Setup();
     while (in_.More()) Step();
-    ButtonConnectClick(app_);  // disconnecting leaves nothing behind
+    Disconnect(app_);  // disconnecting leaves nothing behind
   }
 
  private:
   void Setup() {
-    FormCreate(app_);
+    PrepareToRun(app_);
     FormShow(app_);
     const uint8_t a = in_.Byte(), b = in_.Byte();
     state_ = a % 8;
@@ -144,10 +144,10 @@ class Harness {
     if (state_ >= 6) s.ServerKey = 1 + (b >> 3) % 3;
     if (state_ == 5) {
       s.Port = 1;
-      ButtonConnectClick(app_);
+      Connect(app_);
     } else if (state_ >= 2) {
       s.Port = kNetworkPort;
-      ButtonConnectClick(app_);
+      Connect(app_);
       if (state_ == 4 || state_ == 7) Deliver(ToVector("Quor Ok"), kServer, 123);
     }
     start_ = fake_.time.Now();
@@ -167,7 +167,7 @@ class Harness {
         break;
       }
       case 4: Ask(); break;
-      case 5: ButtonServerInfoClick(app_); break;
+      case 5: AskServerPosition(app_); break;
       case 6: AnswerStep(); break;
       default: fake_.time.Advance(in_.Byte() * 0.05); break;
     }
@@ -175,9 +175,9 @@ class Harness {
 
   void Ask() {
     if (app_.Network()) {
-      ButtonSyncPCClick(app_);
+      SyncNow(app_);
     } else if (app_.Receiver()) {
-      app_.network.SendSntpRequest(ClientRole::kReceiver, app_.ServiceSource(), kSendByButton);
+      app_.client.SendSntpRequest(ClientRole::kReceiver, app_.ServiceSource(), kSendByButton);
     }
   }
 
@@ -311,7 +311,7 @@ class Harness {
   // Whether a datagram is a genuine answer to the awaited request.
   bool Genuine(const std::vector<uint8_t>& bytes, const std::string& from, uint16_t port) const {
     const FakeUdpEndpoint::Sent* r = LastRequest();
-    if (!r || !app_.network.SntpReplyAwaited() || port != 123 || bytes.size() < 48) return false;
+    if (!r || !app_.client.SntpReplyAwaited() || port != 123 || bytes.size() < 48) return false;
     if (CanonicalAddress(from) != CanonicalAddress(kServer) || (bytes[0] & 7) != 4) return false;
     if (std::memcmp(bytes.data() + 24, r->bytes.data() + 40, 8) != 0) return false;
     if (app_.settings.ServerKey == 0) return true;
@@ -331,8 +331,8 @@ class Harness {
   void Deliver(const std::vector<uint8_t>& bytes, const std::string& from, uint16_t port) {
     const bool genuine = Genuine(bytes, from, port);
     const bool fromServer = CanonicalAddress(from) == CanonicalAddress(kServer);
-    const bool held = app_.network.Held(), denied = app_.network.Denied();
-    const bool awaited = app_.network.SntpReplyAwaited();
+    const bool held = app_.client.Held(), denied = app_.client.Denied();
+    const bool awaited = app_.client.SntpReplyAwaited();
     const bool opened = app_.Network() && app_.Network()->Opened();
     const std::string position = app_.view.EditStatus + "|" + app_.view.EditLong + "|" + app_.view.EditNumMsg;
     const size_t sentBefore = fake_.udp.sent.size();
@@ -340,9 +340,9 @@ class Harness {
                    "a datagram that is no genuine answer changed the clock");
     if (genuine) takenAnswer_ = true;
     if (!genuine) {
-      Require(app_.network.Held() == held && app_.network.Denied() == denied,
+      Require(app_.client.Held() == held && app_.client.Denied() == denied,
               "a forged reply or kiss held the client back");
-      Require(!awaited || app_.network.SntpReplyAwaited(), "a forged reply ended the wait for the answer");
+      Require(!awaited || app_.client.SntpReplyAwaited(), "a forged reply ended the wait for the answer");
     }
     if (!fromServer) {
       Require(!app_.Network() || app_.Network()->Opened() == opened, "a \"Quor Ok\" not from the server was taken");

@@ -32,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   FakePlatform fake(ReceiverTimeToNtpSeconds(2025, 12, 31, 14, 59, 50));
   App app(fake.platform);
-  FormCreate(app);
+  PrepareToRun(app);
   FormShow(app);
   app.settings.Receiver = data[0] % 5;
   app.settings.BaseMesg = (data[0] / 5) % 2;
   app.settings.dSec = static_cast<int>(data[1] % 19) - 9;
   app.settings.SyncParm = static_cast<int>(data[2] % 19) - 9;
-  ButtonConnectClick(app);
+  Connect(app);
 
   // Passes of 1 to 128 bytes, each followed now and then by an edge and by
   // 0 to 3 ticks, from a hash of the input, so the stream itself stays whole.
@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(text->size() <= ReceiverState::kTextMax, "a text beyond its room");
   }
   Require(rx.DatumText.size() <= ReceiverState::kDatumMax, "the datum beyond its room");
-  ButtonConnectClick(app);
+  Disconnect(app);
   return 0;
 }

@@ -83,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FakePlatform fake;
   App app(fake.platform);
-  FormCreate(app);
+  PrepareToRun(app);
   FormShow(app);
   app.settings.ServerIpAddr = "192.168.1.5";
   app.settings.Port = data[0] % 3 == 0 ? 0 : data[0] % 3 == 1 ? kNetworkPort : 1;
-  if (app.settings.Port != 0) ButtonConnectClick(app);
+  if (app.settings.Port != 0) Connect(app);
   const std::string answer = StatusAnswerText(app, read.request);
   Require(!answer.empty() && answer.back() == '\n', "an answer that does not end its line");
   if (read.request.json) {

@@ -155,7 +155,7 @@ struct CommandButton : ::testing::Test {
     app.settings.Receiver = receiver;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ButtonConnectClick(app);
+    ::Connect(app);
     app.Receiver()->time.timing.DataWait.Stop();
     app.Receiver()->CommandsAvailable = true;
     form.Refresh();
@@ -201,7 +201,7 @@ TEST_F(CommandButton, EachKindOpensItsDialogAndCancelSendsNothing) {
   } cases[] = {{kJupiter, "TFormSendComm"}, {kCca370h, "TFormCcaComm"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dialog);
-    if (app.Receiver()) ButtonConnectClick(app);
+    if (app.Receiver()) Disconnect(app);
     Connect(c.receiver);
     EXPECT_EQ(ClickAndUse([](QDialog& d) { Click(d, "ButtonCancel"); }), c.dialog);
     EXPECT_TRUE(fake.serial.written.empty());

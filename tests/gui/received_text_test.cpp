@@ -63,9 +63,9 @@ TEST(ReceivedText, MainWindowShowsItLiterally) {
 TEST(ReceivedText, TestDialogAndLogWindowShowItLiterally) {
   FakePlatform fake;
   App app{fake.platform};
-  FormCreate(app);
+  PrepareToRun(app);
   FormShow(app);
-  ButtonConnectClick(app);
+  Connect(app);
   ASSERT_NE(app.TestDialog(), nullptr);
   TFormEtcComm dialog{app};
   dialog.show();

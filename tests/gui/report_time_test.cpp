@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "app/app.h"
+#include "app/time_report.h"
 #include "fakes/fake_platform.h"
-#include "net/time_report_stamp.h"
 #include "platform/qt/qt_desktop.h"
 #include "ui/tmainform.h"
 

@@ -23,10 +23,10 @@ struct TestDialogWindow : ::testing::Test {
   std::unique_ptr<TFormEtcComm> dialog;
 
   void SetUp() override {
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
     app.settings.Receiver = 1;  // GT-77
-    ButtonConnectClick(app);
+    Connect(app);
     ASSERT_TRUE((app.Receiver() != nullptr));
     dialog = std::make_unique<TFormEtcComm>(app);
     dialog->show();

@@ -23,14 +23,14 @@ struct NetworkWorld {
     fake.time.SetPcOffset(0.3);
     fake.time.SetDrift(drift);
     fake.drift.stored = stored;
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
     app.discipline.UseDriftFile(fake.drift);
     app.settings.Port = kNetworkPort;
     app.settings.ServerIpAddr = "192.168.1.5";
     app.settings.NtpIntv = interval;
     app.settings.FreqAdjust = 1;
-    ButtonConnectClick(app);
+    Connect(app);
   }
   void Answer() {
     const auto request = fake.udp.sent.back().bytes;

@@ -96,7 +96,7 @@ TEST(ReceiverCommandsSim, DisconnectingInTheMiddleDropsTheRest) {
   ASSERT_TRUE(RunJupiterCommand(w.app, JupiterChoice{kJupiterPinningOn}));
   w.RunFor(2);
   ASSERT_EQ(w.writes.size(), 1u);
-  ButtonConnectClick(w.app);
+  Disconnect(w.app);
   w.RunFor(15);
   EXPECT_EQ(w.writes.size(), 1u);
   EXPECT_EQ(w.fake.timers.Pending(), 0u);

@@ -42,8 +42,8 @@ TEST(ReceiverConventionSim, AWholeSecondOffATrustedClockIsNeverStepped) {
     w.app.settings.Receiver = c.receiver;
     w.app.settings.dSec = c.dSec;
     w.app.settings.dSecChosen = c.dSecChosen;
-    ButtonConnectClick(w.app);  // again, with these settings
-    ButtonConnectClick(w.app);
+    Disconnect(w.app);  // again, with these settings
+    Connect(w.app);
     ASSERT_TRUE(w.app.Receiver());
     std::optional<double> last;
     w.app.discipline.AddMeasurementListener([&](const ClockMeasurementPoint& p) { last = p.error; });

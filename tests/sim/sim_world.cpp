@@ -26,7 +26,7 @@ SimWorld::SimWorld(SimOptions o)
     : fake(o), app(fake.platform), options(o), rng_(o.seed),
       generator_(GeneratorFor(o, o.fix)),
       noFixGenerator_(GeneratorFor(o, false)) {
-  FormCreate(app);
+  PrepareToRun(app);
   app.settings.FreqAdjust = o.freqAdjust ? 1 : 0;
   FormShow(app);
   lastDelivery_ = o.startNtp;
@@ -50,7 +50,7 @@ void SimWorld::Connect() {
   }
   app.settings.Receiver = kind.receiver;
   app.settings.dSec = kind.dSec;
-  ButtonConnectClick(app);
+  ::Connect(app);
   // The port runs at the simulated line's speed, whatever the kind fixes.
   if (ReceiverSession* session = app.Receiver()) {
     session->link.SetCharacterTime(ReceiverGenerator::ByteTime(options.baud));

@@ -104,7 +104,7 @@ TEST(TimeKeepingSim, SyncButtonWhileConnectedSetsFromTheReceiver) {
   SimWorld w(o);
   w.Connect();
   w.RunFor(5);
-  ButtonSyncPCClick(w.app);
+  SyncNow(w.app);
   w.RunFor(2);
   // Two hours: shown first with the time it would set, taken on OK.
   ASSERT_EQ(w.fake.boxes.asked.size(), 1u);
@@ -175,7 +175,7 @@ TEST(TimeKeepingSim, ReceptionThatStopsIsToldOnceAndItsReturnLogged) {
     w.RunFor(5);
     EXPECT_NE(w.app.view.StatusBar.find("受信が途絶えました!!"), std::string::npos)
         << w.app.view.StatusBar;
-    ButtonSyncPCClick(w.app);
+    SyncNow(w.app);
     w.RunFor(4);
     EXPECT_EQ(w.CountLog("受信が途絶えました"), 1);
     w.RunFor(5);

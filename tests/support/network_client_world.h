@@ -12,7 +12,8 @@
 #include "common/time_arithmetic.h"
 #include "fakes/fake_platform.h"
 #include "app/controls.h"
-#include "net/network_client.h"
+#include "app/network_reports.h"
+#include "net/sntp_client.h"
 #include "net/network_session.h"
 #include "net/sntp_server.h"
 #include "support/recording_log.h"
@@ -38,8 +39,11 @@ struct NetworkClientWorld {
   std::string editJst;
   std::array<std::string, 8> position;  // the controls a position answer fills
   std::deque<uint32_t> randoms;
-  NetworkClient client{NetworkClientDeps{
-      settings, {edge, counterScale, fake.clock}, fake.udp, discipline, log, dialogRows, status,
+  // The program's reports of the client, shown on `status` and in the dialog.
+  NetworkReports reports{{log, status, dialogRows, fake.clock, settings.TimeZone, settings.LogRequests}};
+  SntpClient client{SntpClientDeps{
+      settings, {edge, counterScale, fake.clock}, fake.udp, discipline,
+      [this](const ClientReport& report) { reports.Tell(report); },
       [this] {
         if (randoms.empty()) return 0x5A5A5u;
         const uint32_t r = randoms.front();
@@ -74,9 +78,10 @@ struct NetworkClientWorld {
   TestDialogModel serverDialog;  // never shown
   ModelRows serverDialogRows{serverDialog};
   AccessRules access;
-  SntpServer handler{SntpServerDeps{{edge, counterScale, fake.clock}, fake.udp, log, ignoredStatus,
-                                    serverDialogRows, settings.TimeZone, access,
-                                    settings.LogRequests}};
+  NetworkReports serverReports{
+      {log, ignoredStatus, serverDialogRows, fake.clock, settings.TimeZone, settings.LogRequests}};
+  SntpServer handler{SntpServerDeps{{edge, counterScale, fake.clock}, fake.udp, access,
+                                    [this](const NtpPacketSeen& seen) { serverReports.Tell(seen); }}};
 
   // The server at the other end: its clock is off from the true time by
   // serverOffset, the way there and back takes oneWay seconds each, and it
@@ -122,7 +127,7 @@ struct NetworkClientWorld {
       if (role == ClientRole::kNetwork && session) {
         session->OnSntpReply(*reply);
       } else {
-        client.OnSntpReply(*reply, role);
+        client.OnReply(*reply, role);
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/network_reports.h"
 #include "fakes/fake_platform.h"
 #include "net/ntp_packet.h"
 #include "net/sntp_server.h"
@@ -22,8 +23,10 @@ struct SntpServerWorld {
   int32_t timeZone = 9;
   AccessRules access;
   int32_t logRequests = 1;
-  SntpServer server{SntpServerDeps{{edge, counterScale, fake.clock}, fake.udp, log, status,
-                                   dialogRows, timeZone, access, logRequests}};
+  // The program's reports of the packets, which write the log lines.
+  NetworkReports reports{{log, status, dialogRows, fake.clock, timeZone, logRequests}};
+  SntpServer server{SntpServerDeps{{edge, counterScale, fake.clock}, fake.udp, access,
+                                   [this](const NtpPacketSeen& seen) { reports.Tell(seen); }}};
 
   // A client request (Mode 3) of `size` bytes with the given first byte and
   // a recognisable transmit timestamp.

@@ -15,9 +15,9 @@ namespace {
 TEST(BinaryCapture, JupiterFramesGiveStatusPositionAndDate) {
   FakePlatform fake(ReceiverTimeToNtpSeconds(2005, 6, 13, 20, 42, 20));
   App app(fake.platform);
-  FormCreate(app);
+  PrepareToRun(app);
   FormShow(app);
-  ButtonConnectClick(app);
+  Connect(app);
   const std::string bytes = ReadCapture("zodiac.log");
   ASSERT_GT(bytes.size(), 5000u);
   // About seven 40-byte receive passes per second of the receiver's output.
@@ -57,11 +57,11 @@ TEST(BinaryCapture, JupiterFramesGiveStatusPositionAndDate) {
 TEST(BinaryCapture, GarbledStreamsThroughTheWholePath) {
   FakePlatform fake(ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 4, 5));
   App app(fake.platform);
-  FormCreate(app);
+  PrepareToRun(app);
   FormShow(app);
   app.settings.Receiver = kCca370h;
   app.settings.BaseMesg = 1;
-  ButtonConnectClick(app);
+  Connect(app);
   const std::string streams[] = {
       "$GNRMC,,A,9E264,\n",
       "$GNRMC,235959,A,1e30,N,-9E264,W,,,320199,,,\n",

@@ -13,7 +13,7 @@ struct Connection : ::testing::Test {
   FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 57, 10)};  // 12:57:10 local
   App app{fake.platform};
   void SetUp() override {
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
   }
   struct Buttons {
@@ -28,7 +28,7 @@ struct Connection : ::testing::Test {
 };
 
 TEST_F(Connection, ReceiverConnectAndDisconnect) {
-  ButtonConnectClick(app);
+  Connect(app);
   EXPECT_TRUE(app.Connected());
   EXPECT_EQ(app.Controls().ButtonConnectCaption, "切断(&G)");
   EXPECT_EQ(app.view.StatusBar, "接続しました");
@@ -39,12 +39,12 @@ TEST_F(Connection, ReceiverConnectAndDisconnect) {
   EXPECT_TRUE((app.Receiver() != nullptr));
   EXPECT_TRUE(fake.serial.lastLine == (SerialLine{0, 4800, 8, SerialParity::None, SerialStopBits::One,
                                                 SerialFlowControl::None, ""}));
-  EXPECT_EQ(app.network.schedule.NextNtpMinute, 0);  // minute 57 -> 0
+  EXPECT_EQ(app.client.schedule.NextNtpMinute, 0);  // minute 57 -> 0
   // Until the first edge, the served time is the PC's.
   EXPECT_EQ(NtpTimestampDecode(app.edgeReference.EdgeNtpTime, fake.time.Now()), std::floor(fake.time.Now()));
   EXPECT_TRUE(ButtonToTaskTrayClick(app));
 
-  ButtonConnectClick(app);
+  Disconnect(app);
   EXPECT_FALSE(app.Connected());
   EXPECT_EQ(app.Controls().ButtonConnectCaption, "接続(&G)");
   EXPECT_EQ(app.view.StatusBar, "オフライン、ＰＣの時刻を表示中");
@@ -61,17 +61,17 @@ TEST_F(Connection, ReceiverConnectAndDisconnect) {
 // for while connected does not outlive the connection.
 TEST_F(Connection, EachConnectionStartsAfresh) {
   fake.counter.Configure(10'000'000, 123456789.0);
-  ButtonConnectClick(app);
+  Connect(app);
   EXPECT_EQ(app.edgeReference.LastEdgeCount, fake.counter.ReadCounter());
-  ButtonSyncPCClick(app);
+  SyncNow(app);
   EXPECT_TRUE(app.tick.ClockSetPending);
   app.Receiver()->time.pps.PpsSeen = true;
-  ButtonConnectClick(app);
+  Disconnect(app);
   EXPECT_FALSE(app.tick.ClockSetPending);
   for (int i = 0; i < 20; ++i) TickProc(app);
   EXPECT_EQ(fake.clock.setCount, 0);  // the offline tick rounds nothing
 
-  ButtonConnectClick(app);
+  Connect(app);
   EXPECT_FALSE(app.Receiver()->time.pps.PpsSeen);
   EXPECT_TRUE(app.Receiver()->time.timing.DataWait.Running());
 }
@@ -80,9 +80,9 @@ TEST_F(Connection, NextNetworkMinute) {
   const struct { int minute, next; } cases[] = {{57, 0}, {55, 0}, {54, 55}, {0, 5}, {4, 5}};
   for (const auto& c : cases) {
     fake.time.SetPc(ReceiverTimeToNtpSeconds(2025, 12, 29, 3, c.minute, 0));
-    ButtonConnectClick(app);
-    EXPECT_EQ(app.network.schedule.NextNtpMinute, c.next) << c.minute;
-    ButtonConnectClick(app);
+    Connect(app);
+    EXPECT_EQ(app.client.schedule.NextNtpMinute, c.next) << c.minute;
+    Disconnect(app);
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(Connection, PortFailuresStayConnectedUntilTheUserDisconnects) {
   fake.serial.result = SerialPort::OpenResult::OpenFailed;
   fake.serial.failure = {SerialOpenFailure::Reason::kNoDevice, "/dev/ttyS0", ""};
   const std::string failed = "接続に失敗!!(/dev/ttyS0がありません)";
-  ButtonConnectClick(app);
+  Connect(app);
   EXPECT_TRUE(app.Connected());
   EXPECT_EQ(app.view.StatusBar, failed);
   EXPECT_TRUE(fake.boxes.systemErrors.empty());
@@ -101,15 +101,15 @@ TEST_F(Connection, PortFailuresStayConnectedUntilTheUserDisconnects) {
   TickProc(app);
   EXPECT_EQ(app.view.StatusBar, "12:57:10  受信できません!!");
   EXPECT_TRUE(fake.serial.speeds.empty());  // no port, no speeds to try
-  ButtonConnectClick(app);
+  Disconnect(app);
   EXPECT_FALSE(app.Connected());
 
   fake.serial.result = SerialPort::OpenResult::ConfigureFailed;
   fake.serial.failure = {};
-  ButtonConnectClick(app);
+  Connect(app);
   EXPECT_EQ(fake.boxes.systemErrors, std::vector<std::string>{"Invalid argument"});
   EXPECT_EQ(app.view.StatusBar, "接続に失敗!!(/dev/ttyS0: Invalid argument)");
-  ButtonConnectClick(app);
+  Disconnect(app);
   EXPECT_EQ(app.view.StatusBar, "オフライン、ＰＣの時刻を表示中");
 }
 
@@ -144,10 +144,10 @@ TEST_F(Connection, OpenFailuresSayWhyAndWhatToDo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     fake.serial.failure = c.failure;
-    ButtonConnectClick(app);
+    Connect(app);
     EXPECT_EQ(app.view.StatusBar, c.status);
     EXPECT_EQ(app.log.MemoLog().back(), std::string("12:57:10  ") + c.log);
-    ButtonConnectClick(app);
+    Disconnect(app);
   }
 }
 
@@ -155,34 +155,34 @@ TEST_F(Connection, OpenFailuresSayWhyAndWhatToDo) {
 // their own.
 TEST_F(Connection, TheChosenDeviceOfThePortIsOpened) {
   app.settings.ComDevice = {"", "/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00", "", ""};
-  ButtonConnectClick(app);
+  Connect(app);
   EXPECT_EQ(fake.serial.lastLine.device, "");
-  ButtonConnectClick(app);
+  Disconnect(app);
   app.settings.Port = 1;
-  ButtonConnectClick(app);
+  Connect(app);
   EXPECT_EQ(fake.serial.lastLine.portIndex, 1);
   EXPECT_EQ(fake.serial.lastLine.device, "/dev/serial/by-id/usb-u-blox_GNSS_receiver-if00");
 }
 
 TEST_F(Connection, NetworkServerAddressIsChecked) {
   app.settings.Port = kNetworkPort;
-  ButtonConnectClick(app);
+  Connect(app);
   EXPECT_EQ(fake.boxes.shown, std::vector<std::string>{"接続先のアドレスを指定して下さい!!"});
   // Any of the PC's own addresses, IPv6 ones in any spelling too.
   for (const char* own : {"192.168.1.10", "2001:db8:1::10", "2001:DB8:1:0::10", "fe80::10%eth0"}) {
     app.settings.ServerIpAddr = own;
-    ButtonConnectClick(app);
+    Connect(app);
     EXPECT_EQ(fake.boxes.shown.back(), "ＩＰアドレスが重複しています!!") << own;
     EXPECT_FALSE(app.Connected()) << own;
   }
   app.settings.ServerIpAddr = "ntp.example.jp";
-  ButtonConnectClick(app);
+  Connect(app);
   EXPECT_TRUE(app.Connected());
   EXPECT_EQ(fake.boxes.shown.size(), 5u);
 }
 
 TEST_F(Connection, LostPortIsShownAndDisconnectStillWorks) {
-  ButtonConnectClick(app);
+  Connect(app);
   fake.serial.sink->OnNoModemLines();
   fake.serial.sink->OnNoModemLines();
   int noted = 0;
@@ -192,7 +192,7 @@ TEST_F(Connection, LostPortIsShownAndDisconnectStillWorks) {
   EXPECT_EQ(app.log.MemoLog().back(), "12:57:10  受信データが多すぎるため破棄しました(65536 バイト)");
   fake.serial.sink->OnPortLost("Input/output error");
   EXPECT_NE(app.view.StatusBar.find("受信機のポートが失われました"), std::string::npos);
-  ButtonConnectClick(app);
+  Disconnect(app);
   EXPECT_FALSE(app.Connected());
   EXPECT_EQ(fake.serial.closeCount, 1);
 }

@@ -5,7 +5,6 @@
 
 #include "fakes/fake_platform.h"
 #include "net/datagram_routing.h"
-#include "support/recording_routes.h"
 
 namespace {
 
@@ -21,12 +20,20 @@ std::vector<uint8_t> NtpRequest(size_t size) {
   return b;
 }
 
-// Where one datagram goes; "" when it is dropped.
+// Where one datagram goes, as "route" or "route:detail"; "" when it is dropped.
 std::string Route(const std::vector<uint8_t>& bytes) {
-  RecordingRoutes routes;
-  NMUDPDataReceived(MakeDatagram(bytes, "10.0.0.7", 40000), routes);
-  EXPECT_LE(routes.routes.size(), 1u);
-  return routes.routes.empty() ? "" : routes.routes.front();
+  const UdpDatagram d = MakeDatagram(bytes, "10.0.0.7", 40000);
+  using Kind = DatagramRoute::Kind;
+  const DatagramRoute route = RouteOf(d);
+  switch (route.kind) {
+    case Kind::kNone: return "";
+    case Kind::kNtpPacket: return "ntp:" + std::to_string(d.size);
+    case Kind::kPositionAnswer: return "answer:" + route.word + "@" + d.fromAddress;
+    case Kind::kPositionRequest: return "pos@" + d.fromAddress;
+    case Kind::kConnectAnswer: return "ok@" + d.fromAddress;
+    case Kind::kConnectRequest: return "conn@" + d.fromAddress;
+  }
+  return "";
 }
 
 TEST(DatagramRouting, RoutesBySizeAndWords) {

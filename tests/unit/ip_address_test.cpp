@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/address_syntax.h"
-#include "net/server_address.h"
+#include "net/sntp_client.h"
 
 namespace {
 

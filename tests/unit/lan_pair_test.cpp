@@ -21,10 +21,10 @@ struct LanPair : ::testing::Test {
 
   void SetUp() override {
     for (App* app : {&server, &client}) {
-      FormCreate(*app);
+      PrepareToRun(*app);
       FormShow(*app);
     }
-    ButtonConnectClick(server);  // a receiver on COM1
+    Connect(server);  // a receiver on COM1
     // Its time usable, and the PC clock checked against it (no 1PPS).
     server.Receiver()->time.pps.ReceptionOk = true;
     ClockMeasurement check;
@@ -78,7 +78,7 @@ struct LanPair : ::testing::Test {
 };
 
 TEST_F(LanPair, HandshakeMonitorSyncAndTimeOut) {
-  ButtonConnectClick(client);
+  Connect(client);
   Carry();
   EXPECT_EQ(client.view.StatusBar, "ネットワーク接続中");
   EXPECT_TRUE(client.Controls().ButtonServerInfoEnabled);
@@ -86,7 +86,7 @@ TEST_F(LanPair, HandshakeMonitorSyncAndTimeOut) {
   // Answers not asked for, or from another address, are not shown.
   const std::string forged = "Quor =forged=x=y";
   clientPc.udp.Deliver({forged.begin(), forged.end()}, "192.168.1.5", 123);
-  ButtonServerInfoClick(client);
+  AskServerPosition(client);
   clientPc.udp.Deliver({forged.begin(), forged.end()}, "192.168.1.66", 123);
   EXPECT_EQ(client.view.EditStatus, "");
   Carry();
@@ -98,7 +98,7 @@ TEST_F(LanPair, HandshakeMonitorSyncAndTimeOut) {
 
   // The clock is kept by SNTP from the server (stratum 1, without 1PPS),
   // and the client then serves the server's time at stratum 2, naming it.
-  ButtonSyncPCClick(client);
+  SyncNow(client);
   Carry();
   EXPECT_NEAR(clientPc.time.Pc(), clientPc.time.Now(), 1e-5);
   EXPECT_NE(client.view.StatusBar.find("同期しました"), std::string::npos);
@@ -120,7 +120,7 @@ TEST_F(LanPair, HandshakeMonitorSyncAndTimeOut) {
 
   // The server is gone: the next wait times out and the client goes offline.
   serverRunning = false;
-  ButtonServerInfoClick(client);
+  AskServerPosition(client);
   Ticks(50);
   EXPECT_TRUE(client.Connected());
   Ticks(1);
@@ -130,18 +130,18 @@ TEST_F(LanPair, HandshakeMonitorSyncAndTimeOut) {
 
 // A server without a receiver has no position to give.
 TEST_F(LanPair, ServerWithoutReceiverSaysSo) {
-  ButtonConnectClick(server);  // offline now
-  ButtonConnectClick(client);
+  Disconnect(server);  // offline now
+  Connect(client);
   Carry();
-  ButtonServerInfoClick(client);
+  AskServerPosition(client);
   Carry();
   EXPECT_EQ(client.view.StatusBar, "接続先の位置情報が取得できません！！");
   EXPECT_FALSE(client.Network()->AnswerAwaited());
   // In SNTP mode "ﾓﾆﾀｰ" sends nothing.
-  ButtonConnectClick(client);
+  Disconnect(client);
   client.settings.LanOpt = 1;
-  ButtonConnectClick(client);
-  ButtonServerInfoClick(client);
+  Connect(client);
+  AskServerPosition(client);
   EXPECT_TRUE(clientPc.udp.sent.empty());
 }
 

@@ -24,7 +24,7 @@ struct NetworkMode : ::testing::Test {
   FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 3, 0)};
   App app{fake.platform};
   void SetUp() override {
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
     app.settings.Port = kNetworkPort;
     app.settings.ServerIpAddr = "192.168.1.5";
@@ -81,7 +81,7 @@ TEST_F(NetworkMode, SntpConnectSyncAndDisconnect) {
   } cases[] = {{10, "NTPｻｰﾊﾞに接続中"}, {0, "NTPｻｰﾊﾞに接続中、「同期」ボタンで接続先に合わせる"}};
   for (const auto& c : cases) {
     app.settings.NtpIntv = c.ntpIntv;
-    ButtonConnectClick(app);
+    Connect(app);
     EXPECT_TRUE(app.Connected());
     EXPECT_EQ(app.Controls().ButtonConnectCaption, "切断(&G)");
     EXPECT_EQ(app.view.StatusBar, c.status);
@@ -89,17 +89,17 @@ TEST_F(NetworkMode, SntpConnectSyncAndDisconnect) {
     EXPECT_TRUE((Now() == Buttons{true, false, true, false}));
     EXPECT_TRUE(fake.udp.sent.empty());  // nothing is asked at once
 
-    ButtonSyncPCClick(app);
+    SyncNow(app);
     ASSERT_EQ(fake.udp.sent.size(), 1u);
     EXPECT_EQ(fake.udp.sent.back().tag, kSendByButton);
     EXPECT_FALSE(app.Controls().ButtonSyncPCEnabled);
-    ButtonSyncPCClick(app);  // disabled while awaited
+    SyncNow(app);  // disabled while awaited
     EXPECT_EQ(fake.udp.sent.size(), 1u);
 
-    ButtonConnectClick(app);
+    Disconnect(app);
     EXPECT_FALSE(app.Connected());
     EXPECT_TRUE((Now() == Buttons{true, true, false, false}));
-    EXPECT_FALSE(app.network.SntpReplyAwaited());
+    EXPECT_FALSE(app.client.SntpReplyAwaited());
     Answer();  // too late: the connection that asked is gone
     EXPECT_EQ(fake.clock.setCount, 0);
     fake.udp.sent.clear();
@@ -110,7 +110,7 @@ TEST_F(NetworkMode, SntpConnectSyncAndDisconnect) {
 // marks: connecting at 12:03 with NtpIntv 10 asks at 12:10:00.
 TEST_F(NetworkMode, KeepsTheClockOnTheServer) {
   fake.time.SetPcOffset(-1.5);
-  ButtonConnectClick(app);
+  Connect(app);
   while (fake.udp.sent.empty()) Ticks(1);
   const LocalTimeRecord asked = fake.clock.GetLocalTime();
   EXPECT_EQ(asked.Minute, 10);
@@ -130,8 +130,8 @@ TEST_F(NetworkMode, KeepsTheClockOnTheServer) {
 TEST_F(NetworkMode, AfterATimeJumpTheServersTimeIsNotPassedOnUntilAskedAgain) {
   for (const bool suspend : {true, false}) {
     SCOPED_TRACE(suspend ? "suspend" : "set by another program");
-    ButtonConnectClick(app);
-    ButtonSyncPCClick(app);
+    Connect(app);
+    SyncNow(app);
     Answer();
     Ticks(10);
     ASSERT_EQ(Served(), std::make_pair(2, 0));
@@ -147,7 +147,7 @@ TEST_F(NetworkMode, AfterATimeJumpTheServersTimeIsNotPassedOnUntilAskedAgain) {
     Answer();
     EXPECT_NEAR(fake.time.Pc(), fake.time.Now(), 1e-3);
     EXPECT_EQ(Served(), std::make_pair(2, 0));
-    ButtonConnectClick(app);
+    Disconnect(app);
   }
 }
 
@@ -164,13 +164,13 @@ TEST_F(NetworkMode, AServerAtStratum15IsNoSourceToServe) {
     SCOPED_TRACE(c.stratum);
     FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 3, 0)};
     App app{fake.platform};
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
     app.settings.Port = kNetworkPort;
     app.settings.ServerIpAddr = "192.168.1.5";
     fake.time.SetPcOffset(-1.5);
-    ButtonConnectClick(app);
-    ButtonSyncPCClick(app);
+    Connect(app);
+    SyncNow(app);
     const auto request = fake.udp.sent.back().bytes;
     std::vector<uint8_t> reply(48, 0);
     reply[0] = 0x24;
@@ -197,7 +197,7 @@ TEST_F(NetworkMode, AServerAtStratum15IsNoSourceToServe) {
 // while it is awaited, opens the connection.
 TEST_F(NetworkMode, HandshakeWithTheServer) {
   app.settings.LanOpt = 0;
-  ButtonConnectClick(app);
+  Connect(app);
   ASSERT_EQ(fake.udp.sent.size(), 1u);
   EXPECT_EQ(fake.udp.sent[0].bytes, Bytes("Quor Conn"));
   EXPECT_EQ(fake.udp.sent[0].host, "192.168.1.5");
@@ -226,7 +226,7 @@ TEST_F(NetworkMode, HandshakeWithTheServer) {
 TEST_F(NetworkMode, SilentServerTimesOutAndIsConnectedAgain) {
   app.settings.LanOpt = 0;
   app.settings.NtpIntv = 1;  // a one-minute cap
-  ButtonConnectClick(app);
+  Connect(app);
   Ticks(50);
   EXPECT_TRUE(app.Connected());
   Ticks(1);
@@ -267,7 +267,7 @@ TEST_F(NetworkMode, SilentServerTimesOutAndIsConnectedAgain) {
   EXPECT_NE(app.view.StatusBar.find("同期しました"), std::string::npos);
   EXPECT_TRUE(app.Connected());
   // Lost again: the wait starts from 5 s.
-  ButtonSyncPCClick(app);
+  SyncNow(app);
   Ticks(51);
   EXPECT_FALSE(app.Connected());
   EXPECT_NE(memo.back().find("5 秒後に再接続します"), std::string::npos);
@@ -277,14 +277,14 @@ TEST_F(NetworkMode, SilentServerTimesOutAndIsConnectedAgain) {
 TEST_F(NetworkMode, UserOrSettingsStopTheReconnecting) {
   app.settings.LanOpt = 0;
   for (const bool bySettings : {false, true}) {
-    ButtonConnectClick(app);
+    Connect(app);
     Ticks(51);
     ASSERT_FALSE(app.Connected());
     if (bySettings) {
       ButtonParmSetApply(app, SettingsDialog(app.settings, "192.168.1.10"));
     } else {
-      ButtonConnectClick(app);  // connected by the user ...
-      ButtonConnectClick(app);  // ... and disconnected
+      Connect(app);  // connected by the user ...
+      Disconnect(app);  // ... and disconnected
     }
     const size_t sent = fake.udp.sent.size();
     Ticks(700);
@@ -299,7 +299,7 @@ TEST_F(NetworkMode, AskedAtOnceAfterTheHandshake) {
   for (const int lanOpt : {1, 0}) {
     app.settings.LanOpt = lanOpt;
     fake.udp.sent.clear();
-    ButtonConnectClick(app);
+    Connect(app);
     AskServerNow(app, kSendByButton);
     if (lanOpt == 0) {
       ASSERT_EQ(fake.udp.sent.size(), 1u);
@@ -309,7 +309,7 @@ TEST_F(NetworkMode, AskedAtOnceAfterTheHandshake) {
     ASSERT_EQ(fake.udp.sent.size(), lanOpt == 0 ? 2u : 1u) << lanOpt;
     EXPECT_EQ(fake.udp.sent.back().bytes.size(), 48u);
     EXPECT_EQ(fake.udp.sent.back().bytes[0], 0x23);
-    ButtonConnectClick(app);
+    Disconnect(app);
   }
 }
 
@@ -318,15 +318,15 @@ TEST_F(NetworkMode, AskedAtOnceAfterTheHandshake) {
 // send is logged once.
 TEST_F(NetworkMode, FailedHostLookup) {
   app.settings.ServerIpAddr = "ntp.invalid";
-  ButtonConnectClick(app);
-  ButtonSyncPCClick(app);
+  Connect(app);
+  SyncNow(app);
   app.OnHostLookupFailed("ntp.invalid", kSendByButton);
   EXPECT_FALSE(app.Connected());
   EXPECT_EQ(app.view.StatusBar, "オフライン、ＰＣの時刻を表示中");
   EXPECT_TRUE((Now() == Buttons{true, true, false, false}));
   EXPECT_EQ(fake.boxes.shown, std::vector<std::string>{"接続先 ntp.invalid が見つかりません!!"});
 
-  ButtonConnectClick(app);
+  Connect(app);
   const size_t lines = app.log.MemoLog().size();
   app.OnHostLookupFailed("ntp.invalid", kSendPeriodic);
   EXPECT_FALSE(app.Connected());
@@ -337,7 +337,7 @@ TEST_F(NetworkMode, FailedHostLookup) {
   // A receiver connection's periodic request: the connection stays, and the
   // failure is logged once.
   app.settings.Port = 0;
-  ButtonConnectClick(app);
+  Connect(app);
   app.OnHostLookupFailed("ntp.invalid", kSendPeriodic);
   app.OnHostLookupFailed("ntp.invalid", kSendPeriodic);
   EXPECT_TRUE(app.Connected());

@@ -23,7 +23,7 @@ struct OfflineApp : ::testing::Test {
   FakePlatform fake;
   App app{fake.platform};
   void SetUp() override {
-    FormCreate(app);
+    PrepareToRun(app);
     ASSERT_TRUE(FormShow(app));
   }
   // Puts the PC clock (local time, zone +9) at t.
@@ -65,7 +65,7 @@ TEST_F(OfflineApp, SyncButtonSetsTheNearestWholeMinuteAsOfThePress) {
   for (const auto& c : cases) {
     app.settings.SyncParm = c.syncParm;
     SetPc(c.pressed);
-    ButtonSyncPCClick(app);
+    SyncNow(app);
     fake.time.Advance(0.099);
     TickProc(app);
     EXPECT_NEAR(fake.time.Pc() - 0.099, LocalTimeToNtpSeconds(c.expected, 9), 1e-6)
@@ -75,7 +75,7 @@ TEST_F(OfflineApp, SyncButtonSetsTheNearestWholeMinuteAsOfThePress) {
   // The fake clock took the setting: it now reads what was set.
   SetPc(Rec(2025, 12, 1, 10, 15, 30, 0));
   app.settings.SyncParm = 0;
-  ButtonSyncPCClick(app);
+  SyncNow(app);
   TickProc(app);
   EXPECT_NEAR(fake.time.Pc(), LocalTimeToNtpSeconds(Rec(2025, 12, 1, 10, 16, 0), 9), 1e-6);
 }
@@ -85,7 +85,7 @@ TEST_F(OfflineApp, ARefusedClockSettingIsTold) {
   fake.clock.refuse = true;
   SetPc(Rec(2025, 12, 1, 10, 15, 29, 900));
   for (int press = 0; press < 2; ++press) {
-    ButtonSyncPCClick(app);
+    SyncNow(app);
     TickProc(app);
   }
   EXPECT_EQ(fake.clock.setCount, 2);
@@ -100,7 +100,7 @@ TEST(Startup, LogsStartAndEndAndOpensTheFileByItsTime) {
   fake.store.values = {{"IsLogOut", 1}, {"TimeZone", 0}};
   fake.time.SetPc(LocalTimeToNtpSeconds(Rec(2026, 1, 16, 2, 30, 5), 0));  // local time is UTC + the setting
   App app(fake.platform);
-  FormCreate(app);
+  PrepareToRun(app);
   ASSERT_TRUE(FormShow(app));
   EXPECT_FALSE(FormShow(app));  // only the first showing runs
   EXPECT_EQ(app.view.LabelJst, "LST");
@@ -134,7 +134,7 @@ TEST(Startup, SettingsProblemsAreLoggedAfterTheStartLine) {
     fake.store.values = {{"IsLogOut", 1}, {"TimeZone", 20}, {"Prot", 1}};
     fake.time.SetPc(LocalTimeToNtpSeconds(Rec(2026, 1, 16, 2, 30, 5), 9));
     App app(fake.platform);
-    FormCreate(app);
+    PrepareToRun(app);
     ASSERT_TRUE(FormShow(app));
     EXPECT_EQ(std::vector<std::string>(app.log.MemoLog().begin(), app.log.MemoLog().end()), c.lines);
     if (!c.fault) {
@@ -148,7 +148,7 @@ TEST(Startup, SettingsProblemsAreLoggedAfterTheStartLine) {
 TEST(Startup, RunningTicksEvery100msUntilStopped) {
   FakePlatform fake;
   App app(fake.platform);
-  FormCreate(app);
+  PrepareToRun(app);
   std::vector<double> ticks;  // when each tick ran, as a hook after each timer sees it
   uint64_t seen = 0;
   fake.timers.SetAfterEach([&] {
@@ -181,7 +181,7 @@ TEST(Startup, RunningTicksEvery100msUntilStopped) {
   StartTick(app);
   fake.timers.RunFor(0.25);
   EXPECT_EQ(ticks.size(), 12u);
-  FormDestroy(app);
+  ReleaseAtExit(app);
   fake.timers.RunFor(1);
   EXPECT_EQ(ticks.size(), 12u);
 }
@@ -189,7 +189,7 @@ TEST(Startup, RunningTicksEvery100msUntilStopped) {
 TEST(Startup, WithoutLoggingNoFileAndAFailedOpenIsTold) {
   FakePlatform fake;
   App app(fake.platform);
-  FormCreate(app);
+  PrepareToRun(app);
   FormShow(app);
   EXPECT_EQ(fake.logFile.openedName, "");
   EXPECT_EQ(app.log.MemoLog().size(), 1u);
@@ -199,7 +199,7 @@ TEST(Startup, WithoutLoggingNoFileAndAFailedOpenIsTold) {
   fake2.store.values = {{"IsLogOut", 1}};
   fake2.logFile.failOpen = true;
   App app2(fake2.platform);
-  FormCreate(app2);
+  PrepareToRun(app2);
   FormShow(app2);
   EXPECT_EQ(fake2.boxes.shown, std::vector<std::string>{"ログファイルのオープンに失敗"});
   EXPECT_EQ(app2.log.MemoLog().size(), 1u);
@@ -209,7 +209,7 @@ TEST(Startup, NetworkUnavailableIsToldOnce) {
   FakePlatform fake;
   fake.network.address.reset();
   App app(fake.platform);
-  FormCreate(app);
+  PrepareToRun(app);
   EXPECT_FALSE(app.NetworkAvailable);
   EXPECT_EQ(fake.boxes.shown, std::vector<std::string>{"ネットワーク機能が使えません!!"});
 }
@@ -217,7 +217,7 @@ TEST(Startup, NetworkUnavailableIsToldOnce) {
 TEST(Startup, TrayNeedsAConnection) {
   FakePlatform fake;
   App app(fake.platform);
-  FormCreate(app);
+  PrepareToRun(app);
   FormShow(app);
   EXPECT_FALSE(ButtonToTaskTrayClick(app));
   EXPECT_EQ(fake.boxes.shown, std::vector<std::string>{"受信機またはタイムサーバと接続して下さい!!"});
@@ -250,7 +250,7 @@ TEST(Startup, LogFileStartsAfreshAtLocalMidnightAndOldOnesGo) {
     fake.logFile.stored.push_back({StrPrintf("Quor01%02d0000.log", day), day});
   }
   App app(fake.platform);
-  FormCreate(app);
+  PrepareToRun(app);
   ASSERT_TRUE(StartRunning(app));
   EXPECT_EQ(fake.logFile.openedName, "Quor01162359.log");
   EXPECT_EQ(fake.logFile.removed.size(), 4u);  // 01..04 go, 05..08 and the new one stay

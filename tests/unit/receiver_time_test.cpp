@@ -42,12 +42,12 @@ struct ReceiverTime : ::testing::Test {
   double trueTime() const { return fake.time.Now(); }
 
   void SetUp() override {
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
     app.settings.Receiver = kOtherReceiver;
     app.settings.dSec = 0;
     app.settings.serial.boudRate = 11;  // 128000 Bd: five bursts a second fit well
-    ButtonConnectClick(app);
+    Connect(app);
     ASSERT_TRUE((app.Receiver() != nullptr));
   }
   // A burst that begins at `begins`, read in one piece once its last byte is in.

@@ -433,7 +433,7 @@ struct ApplyingSettings : ::testing::Test {
   FakePlatform fake{ReceiverTimeToNtpSeconds(2026, 1, 16, 3, 4, 5)};  // 12:04:05 local
   App app{fake.platform};
   void SetUp() override {
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
   }
   // Opens the dialog, lets `change` act on it, presses "設定" and applies.
@@ -448,7 +448,7 @@ struct ApplyingSettings : ::testing::Test {
 };
 
 TEST_F(ApplyingSettings, GT77ChosenAndStoredThenApplied) {
-  app.network.schedule.NtpRequestCount = 1;
+  app.client.schedule.NtpRequestCount = 1;
   app.settings.serial = SerialParams{0, 9, 0, 1, 1, 0};
   ASSERT_TRUE(SetThrough([](SettingsDialog& d) {
     d.ComboBoxReceiverChange(kGt77);
@@ -474,7 +474,7 @@ TEST_F(ApplyingSettings, GT77ChosenAndStoredThenApplied) {
   EXPECT_EQ(s.LanOpt, 0);
   EXPECT_EQ(s.ServerIpAddr, "ntp.example.jp");
   EXPECT_EQ(s.ServeLocalClock, 1);
-  EXPECT_EQ(app.network.schedule.NtpRequestCount, 0);
+  EXPECT_EQ(app.client.schedule.NtpRequestCount, 0);
   EXPECT_EQ(app.view.LabelJst, "LST");
   // The program's own local time follows the new zone at once.
   EXPECT_EQ(fake.clock.GetLocalTime().Hour, 11);

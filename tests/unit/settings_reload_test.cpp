@@ -36,10 +36,10 @@ TEST(SettingsReload, TakesTheStoreAndReconnectsOnlyForTheConnection) {
   fake.store.exists = true;
   fake.store.values["Port"] = int32_t{0};
   App app{fake.platform};
-  FormCreate(app);
+  PrepareToRun(app);
   Settings taken = app.settings;
   StartRunning(app);
-  ButtonConnectClick(app);
+  Connect(app);
   ASSERT_TRUE(app.Receiver());
   EXPECT_EQ(fake.serial.openCount, 1);
   app.settings.serial.boudRate = 7;  // a speed the hunt found, running only
@@ -82,10 +82,10 @@ TEST(SettingsReload, AStoreThatCannotBeReadChangesNothing) {
   fake.store.exists = true;
   fake.store.values = {{"Port", int32_t{1}}, {"NtpIntv", int32_t{30}}};
   App app{fake.platform};
-  FormCreate(app);
+  PrepareToRun(app);
   Settings taken = app.settings;
   StartRunning(app);
-  ButtonConnectClick(app);
+  Connect(app);
   ASSERT_TRUE(app.Receiver());
 
   fake.store.values["Port"] = int32_t{0};

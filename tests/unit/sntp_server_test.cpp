@@ -150,7 +150,7 @@ TEST_F(SntpServerTest, RequestFloodIsLoggedSparingly) {
   for (int i = 0; i < 25; ++i) Receive(Request(), TimeSource::kPcClock);
   EXPECT_EQ(fake.udp.sent.size(), 25u);
   EXPECT_EQ(log.lines.size(), 10u);
-  server.Tick();
+  reports.Tick();
   EXPECT_EQ(log.lines.size(), 10u);  // the second is not over
 
   fake.time.Advance(1.0);
@@ -158,10 +158,10 @@ TEST_F(SntpServerTest, RequestFloodIsLoggedSparingly) {
   ASSERT_EQ(log.lines.size(), 21u);
   EXPECT_EQ(log.lines[10].substr(10), "NTPパケット 15 件の記録を省略しました");
   fake.time.Advance(1.0);
-  server.Tick();
+  reports.Tick();
   EXPECT_EQ(log.lines.back().substr(10), "NTPパケット 2 件の記録を省略しました");
   fake.time.Advance(1.0);
-  server.Tick();
+  reports.Tick();
   EXPECT_EQ(log.lines.size(), 22u);
 }
 

@@ -146,7 +146,7 @@ struct SpeedHunting : ::testing::Test {
   FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 57, 10)};  // 12:57:10 local
   App app{fake.platform};
   void SetUp() override {
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
   }
   // Runs `seconds` of 100 ms ticks with a receiver sending `model`'s bursts
@@ -200,7 +200,7 @@ TEST_F(SpeedHunting, AReceiverAtAnotherSpeedIsFound) {
     app.settings.serial.boudRate = 5;  // 4800
     fake.serial.speeds.clear();
     const int started = Logged("接続開始(");
-    ButtonConnectClick(app);
+    Connect(app);
     ASSERT_EQ(fake.serial.lastLine.baud, 4800u);
     Run(20, c.model, c.baud);
     const std::string told = std::to_string(c.baud) + "bpsで受信しました";
@@ -212,7 +212,7 @@ TEST_F(SpeedHunting, AReceiverAtAnotherSpeedIsFound) {
     EXPECT_EQ(Logged("接続開始("), started + 1);
     // The stored settings stay as they were.
     EXPECT_FALSE(fake.store.exists);
-    ButtonConnectClick(app);
+    Disconnect(app);
   }
 }
 
@@ -230,7 +230,7 @@ TEST_F(SpeedHunting, NoReceiverIsFoundAtAWrongSpeed) {
     for (const uint32_t baud : {1200u, 2400u, 4800u, 9600u, 19200u, 38400u, 57600u, 115200u}) {
       SCOPED_TRACE(testing::Message() << ReceiverModelName(model) << " at " << baud);
       app.settings.serial.boudRate = 5;
-      ButtonConnectClick(app);
+      Connect(app);
       Run(40, model, baud);
       const SpeedHunt& hunt = app.Receiver()->speedHunt;
       if (baud < 4800) {
@@ -239,23 +239,23 @@ TEST_F(SpeedHunting, NoReceiverIsFoundAtAWrongSpeed) {
         EXPECT_FALSE(hunt.Hunting());
         EXPECT_EQ(hunt.Speed(), baud);
       }
-      ButtonConnectClick(app);
+      Disconnect(app);
     }
   }
 }
 
 TEST_F(SpeedHunting, TheFindIsShownAtOnceAndTheNextConnectionHuntsAgain) {
   app.settings.Receiver = kOtherReceiver;  // the kind that fits the receiver
-  ButtonConnectClick(app);
+  Connect(app);
   for (int i = 0; i < 40 && app.view.StatusBar.find("bps") == std::string::npos; ++i) {
     Run(0.1, ReceiverModel::MultiGnss, 9600);
   }
   EXPECT_EQ(app.view.StatusBar, "9600bpsで受信しました");
-  ButtonConnectClick(app);
+  Disconnect(app);
 
   // Reconnected: the found speed is the set one now, and a receiver that
   // has gone back to 4800 is found again.
-  ButtonConnectClick(app);
+  Connect(app);
   EXPECT_EQ(fake.serial.lastLine.baud, 9600u);
   EXPECT_TRUE(app.Receiver()->speedHunt.Hunting());
   Run(40, ReceiverModel::MultiGnss, 4800);
@@ -264,7 +264,7 @@ TEST_F(SpeedHunting, TheFindIsShownAtOnceAndTheNextConnectionHuntsAgain) {
 }
 
 TEST_F(SpeedHunting, AReceiverAtTheSetSpeedIsNotHunted) {
-  ButtonConnectClick(app);
+  Connect(app);
   Run(20, ReceiverModel::JupiterNmea, 4800);
   EXPECT_TRUE(fake.serial.speeds.empty());
   EXPECT_EQ(Logged("bpsで受信しました"), 0);
@@ -279,21 +279,21 @@ TEST_F(SpeedHunting, NothingAtAnySpeedStillSaysNothingIsReceived) {
        {std::optional<ReceiverModel>(ReceiverModel::Cca370h), std::optional<ReceiverModel>()}) {
     app.settings.Receiver = kOtherReceiver;  // takes text, Jupiter and CCA-370H frames
     fake.serial.speeds.clear();
-    ButtonConnectClick(app);
+    Connect(app);
     Run(40, model, 2400);
     EXPECT_GE(fake.serial.speeds.size(), 10u);
     EXPECT_TRUE(app.Receiver()->speedHunt.Hunting());
     EXPECT_EQ(Logged("bpsで受信しました"), 0);
     EXPECT_EQ(app.settings.serial.boudRate, 5);
     EXPECT_NE(app.view.StatusBar.find("受信できません!!"), std::string::npos) << app.view.StatusBar;
-    ButtonConnectClick(app);
+    Disconnect(app);
   }
 }
 
 // A port that takes no speed ends the hunt instead of trying forever.
 TEST_F(SpeedHunting, APortThatRefusesEverySpeedEndsTheHunt) {
   fake.serial.refuseSpeed = true;
-  ButtonConnectClick(app);
+  Connect(app);
   Run(5, std::nullopt, 0);
   EXPECT_FALSE(app.Receiver()->speedHunt.Hunting());
   EXPECT_TRUE(fake.serial.speeds.empty());

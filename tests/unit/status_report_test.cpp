@@ -155,7 +155,7 @@ TEST(StatusReport, JsonEscapesText) {
 TEST(StatusReport, GatheredFromTheProgram) {
   FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 57, 10)};
   App app{fake.platform};
-  FormCreate(app);
+  PrepareToRun(app);
   FormShow(app);
   StatusFacts f = GatherStatus(app);
   EXPECT_EQ(f.mode, "offline");
@@ -178,7 +178,7 @@ TEST(StatusReport, AnUnservedPortIsTold) {
   FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 57, 10)};
   fake.udp.bindResult = UdpEndpoint::BindResult::kNoRight;
   App app{fake.platform};
-  FormCreate(app);
+  PrepareToRun(app);
   FormShow(app);
   const StatusFacts f = GatherStatus(app);
   EXPECT_FALSE(f.portServed);
@@ -228,8 +228,8 @@ TEST(StatusReport, WhyTheClockIsNotSynchronised) {
       w.app.settings.Receiver = c.receiver;
       w.app.settings.dSec = c.dSec;
       w.app.settings.dSecChosen = c.dSecChosen;
-      ButtonConnectClick(w.app);  // again, with these settings
-      ButtonConnectClick(w.app);
+      Disconnect(w.app);  // again, with these settings
+      Connect(w.app);
     }
     w.RunFor(60);
     const StatusFacts f = GatherStatus(w.app);

@@ -30,11 +30,11 @@ struct TestDialog : ::testing::Test {
   TestDialogModel* dlg = nullptr;  // the connection's
 
   void SetUp() override {
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
     app.settings.Receiver = 1;  // GT-77
     app.settings.ServerIpAddr = "192.168.1.20";
-    ButtonConnectClick(app);
+    Connect(app);
     ASSERT_TRUE((app.Receiver() != nullptr));
     dlg = app.TestDialog();
   }
@@ -107,9 +107,9 @@ TEST_F(TestDialog, ReopeningStartsWithTheDisplayOff) {
   EXPECT_EQ(dlg->ListBoxMesg.size(), 2u);
 
   // A new connection starts the dialog afresh; without one there is none.
-  ButtonConnectClick(app);
+  Disconnect(app);
   EXPECT_EQ(app.TestDialog(), nullptr);
-  ButtonConnectClick(app);
+  Connect(app);
   dlg = app.TestDialog();
   ASSERT_NE(dlg, nullptr);
   EXPECT_TRUE(dlg->Exists);

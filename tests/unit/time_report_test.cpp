@@ -5,10 +5,9 @@
 #include "app/app.h"
 #include "app/connection.h"
 #include "app/startup.h"
-#include "app/report_time_button.h"
+#include "app/time_report.h"
 #include "common/time_arithmetic.h"
 #include "fakes/fake_platform.h"
-#include "net/time_report_stamp.h"
 
 namespace {
 
@@ -30,11 +29,11 @@ struct TimeReport : ::testing::Test {
   App app{fake.platform};
   void SetUp() override {
     fake.time.SetPcOffset(0.5);
-    FormCreate(app);
+    PrepareToRun(app);
     FormShow(app);
   }
   void Report(const std::string& stamp) {
-    ButtonReportTimeClick(app);
+    ReportTime(app);
     EXPECT_EQ(fake.clipboard.text, stamp);
     EXPECT_EQ(app.log.MemoLog().back(), stamp.substr(8, 2) + ":" + stamp.substr(10, 2) + ":" +
                                             stamp.substr(12, 2) + "  報時要求 - " + stamp);
@@ -43,7 +42,7 @@ struct TimeReport : ::testing::Test {
 
 TEST_F(TimeReport, FromTheSourceAtHand) {
   Report("20251229125710_xxx");
-  ButtonConnectClick(app);  // a receiver, no 1PPS yet
+  Connect(app);  // a receiver, no 1PPS yet
   Report("20251229125710_7xx");
   // With 1PPS: the last edge (true time) plus the counter, plus SyncParm.
   const double edge = std::floor(fake.time.Now());
@@ -55,10 +54,10 @@ TEST_F(TimeReport, FromTheSourceAtHand) {
   Report("20251229125710_289");
   app.settings.SyncParm = 2;
   Report("20251229125710_489");
-  ButtonConnectClick(app);
+  Disconnect(app);
   app.settings.Port = kNetworkPort;
   app.settings.ServerIpAddr = "192.168.1.5";
-  ButtonConnectClick(app);
+  Connect(app);
   Report("20251229125710_7xx");
 }
 

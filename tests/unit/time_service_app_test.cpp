@@ -24,7 +24,7 @@ TEST(TimeServiceStart, BindFailureIsToldWithItsReason) {
     FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 57, 10)};
     fake.udp.bindResult = c.result;
     App app{fake.platform};
-    FormCreate(app);
+    PrepareToRun(app);
     ASSERT_TRUE(FormShow(app));
     EXPECT_EQ(fake.udp.boundPort, 123);
     EXPECT_EQ(app.view.StatusBar, c.text);
@@ -38,7 +38,7 @@ TEST(TimeServiceStart, BindFailureIsToldWithItsReason) {
 TEST(TimeServiceStart, AnswersOfflineAndWithAReceiver) {
   FakePlatform fake{ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 57, 10)};
   App app{fake.platform};
-  FormCreate(app);
+  PrepareToRun(app);
   FormShow(app);
   EXPECT_EQ(app.view.StatusBar, "オフライン、ＰＣの時刻を表示中");
   ASSERT_NE(fake.udp.sink, nullptr);
@@ -57,7 +57,7 @@ TEST(TimeServiceStart, AnswersOfflineAndWithAReceiver) {
   app.settings.ServeLocalClock = 0;
 
   // Connected, before the receiver's time is usable: still no source.
-  ButtonConnectClick(app);
+  Connect(app);
   fake.udp.Deliver(request, "10.0.0.7", 40000);
   EXPECT_EQ(fake.udp.sent.back().bytes[1], 0);
   app.Receiver()->time.pps.ReceptionOk = true;

@@ -125,11 +125,11 @@ int main(int argc, char* argv[]) {
   }
   {
     // The test dialog belongs to a receiver connection.
-    ButtonConnectClick(app);
+    Connect(app);
     FillTestDialog(*app.TestDialog());
     TFormEtcComm test(app);
     ok &= Shoot(test, path("test"));
-    ButtonConnectClick(app);
+    Disconnect(app);
   }
   {
     TFormSendComm jupiter(cfg, 0);

@@ -1,11 +1,21 @@
-#include "app/report_time_button.h"
+#include "app/time_report.h"
 
 #include "app/app.h"
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
-#include "net/time_report_stamp.h"
 
-void ButtonReportTimeClick(App& app) {
+std::string TimeReportStamp(const LocalTimeRecord& t, ReportPrecision precision) {
+  const std::string head =
+      StrPrintf("%d%02d%02d%02d%02d%02d_", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+  switch (precision) {
+    case ReportPrecision::kMilliseconds: return head + StrPrintf("%03d", t.Milliseconds);
+    case ReportPrecision::kTenths: return head + StrPrintf("%1dxx", t.Milliseconds / 100);
+    case ReportPrecision::kSeconds: break;
+  }
+  return head + "xxx";
+}
+
+void ReportTime(App& app) {
   LocalTimeRecord t;
   ReportPrecision precision = ReportPrecision::kSeconds;
   if (!app.Connected()) {

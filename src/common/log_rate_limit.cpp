@@ -1,4 +1,4 @@
-#include "net/log_rate_limit.h"
+#include "common/log_rate_limit.h"
 
 void LogRateLimit::Roll(int64_t period) {
   if (period == period_) return;
