@@ -184,8 +184,9 @@ vm_guest_clock() {
 # host. The pulse reaches a reader in the guest some milliseconds after it
 # is sent (network, relay, the USB controller's frames): that is learned
 # from ten pulses against the guest's clock (its offset measured before and
-# after), and the pulses are then sent that much early, so that each drop
-# comes on the host's second. Sets VM_PPS_LATENCY (ms); returns 1 with the
+# after, which may differ by the readings' own scatter under an emulator,
+# 1.5 ms at most), and the pulses are then sent that much early, so that
+# each drop comes on the host's second. Sets VM_PPS_LATENCY (ms); returns 1 with the
 # reason in VM_PPS_WHY.
 vm_pps_start() {
   local d d2 edges
@@ -199,7 +200,7 @@ vm_pps_start() {
     sort -g | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)] }')
   kill "$VM_BG_PID" && wait "$VM_BG_PID" 2>/dev/null
   if ! awk -v l="${VM_PPS_LATENCY:-x}" -v d="$d" -v d2="$d2" \
-      'BEGIN { exit !(l >= 0 && l < 100 && d2 - d < 0.0005 && d - d2 < 0.0005) }'; then
+      'BEGIN { exit !(l >= 0 && l < 100 && d2 - d < 0.0015 && d - d2 < 0.0015) }'; then
     VM_PPS_WHY="the pulse's way to the guest cannot be timed (${VM_PPS_LATENCY:-no edges} ms; guest clock $d, then $d2 s)"
     return 1
   fi
