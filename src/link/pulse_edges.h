@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "link/counter_scale.h"
+#include "timebase/counter_scale.h"
 #include "platform/serial_port.h"
 
 // Picks, from the DSR changes the edge worker captured, the leading edges of

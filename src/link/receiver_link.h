@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/receiver_kinds.h"
-#include "link/counter_scale.h"
-#include "link/edge_reference.h"
+#include "timebase/counter_scale.h"
+#include "timebase/edge_reference.h"
 #include "link/text_burst.h"
 #include "link/line_assembly.h"
 #include "link/pps_timing_record.h"

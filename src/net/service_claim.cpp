@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "net/ntp_packet.h"
-#include "timekeeping/clock_discipline.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ ServiceClaim ClaimFor(const ClaimFacts& f) {
       // The PC clock checked against the sentences: it may be off by as
       // much as a step would leave alone.
       c.precision = PrecisionOf(s->uncertainty);
-      c.rootDispersion = ClockDiscipline::StepAllowanceMs(s->uncertainty) / 1000.0 +
+      c.rootDispersion = StepAllowanceMs(s->uncertainty) / 1000.0 +
                          f.sinceReference * kDispersionRate;
       c.referenceTime = s->referenceTime;
     }

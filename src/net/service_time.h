@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "link/counter_scale.h"
-#include "link/edge_reference.h"
+#include "timebase/counter_scale.h"
+#include "timebase/edge_reference.h"
 #include "platform/pc_clock.h"
 
 // Where the time the service tells comes from, by the state of the program.

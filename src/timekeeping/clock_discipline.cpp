@@ -28,11 +28,6 @@ void ClockDiscipline::UseTimeZone(int hours) {
   d_.clock.UseTimeZone(hours);
 }
 
-int64_t ClockDiscipline::StepAllowanceMs(double uncertainty) {
-  const auto tell = static_cast<int64_t>(std::ceil(3.0 * uncertainty * 1000.0 - 1e-6));
-  return tell > kStepAboveMs ? tell : kStepAboveMs;
-}
-
 ClockDiscipline::Outcome ClockDiscipline::Measure(const ClockMeasurement& m) {
   const Outcome outcome = ActOn(m);
   if (m.usable) {

@@ -7,7 +7,7 @@
 
 #include "common/log_sink.h"
 #include "common/status_sink.h"
-#include "link/counter_scale.h"
+#include "timebase/counter_scale.h"
 #include "platform/drift_file.h"
 #include "platform/local_time.h"
 #include "platform/message_boxes.h"
@@ -51,7 +51,7 @@ class ClockDiscipline {
   // mark the setting has failed; an error that may be an hour or more (with
   // the allowance) is taken as a wrong time, not a wrong clock, and no
   // automatic path acts on it.
-  static constexpr int64_t kStepAboveMs = 30;
+  static constexpr int64_t kStepAboveMs = ::kStepAboveMs;
   static constexpr int64_t kFailureAboveMs = 1000;
   static constexpr int64_t kNeverFromMs = 3600000;
   // The offset of one source at least this long (PC seconds) after a
@@ -96,10 +96,6 @@ class ClockDiscipline {
   // stepped as soon as the measurements after it agree.
   Outcome Measure(const ClockMeasurement& m);
 
-  // The smallest error (ms) a step corrects for a measurement of this
-  // uncertainty: the step threshold, or three times the uncertainty when
-  // the measurement cannot tell a smaller error apart.
-  static int64_t StepAllowanceMs(double uncertainty);
 
   // A server's time that held at `count` (the network client). Stepped at
   // once, with the sync adjustment; refused (kTooFar) at an hour or more.

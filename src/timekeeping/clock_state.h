@@ -1,7 +1,20 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "timekeeping/clock_measurement.h"
+
+// Errors at or below this (ms) are left alone by a step.
+constexpr int64_t kStepAboveMs = 30;
+
+// The smallest error (ms) a step corrects for a measurement of this
+// uncertainty (s): the step threshold, or three times the uncertainty when
+// the measurement cannot tell a smaller error apart. What the clock is
+// known to keep when a check finds it on its source.
+inline int64_t StepAllowanceMs(double uncertainty) {
+  const auto tell = static_cast<int64_t>(std::ceil(3.0 * uncertainty * 1000.0 - 1e-6));
+  return tell > kStepAboveMs ? tell : kStepAboveMs;
+}
 
 // What a time server claimed of its own time in the reply the PC clock was
 // last set from: passed on to this program's own clients.

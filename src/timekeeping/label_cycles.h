@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/counter_scale.h"
+#include "timebase/counter_scale.h"
 #include "platform/serial_port.h"
 
 // Which received time labels make a second. A receiver sends a cycle of

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "link/counter_scale.h"
+#include "timebase/counter_scale.h"
 #include "platform/counter.h"
 #include "platform/pc_clock.h"
 
