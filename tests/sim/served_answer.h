@@ -4,7 +4,9 @@
 // the true one.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/time_arithmetic.h"
@@ -15,6 +17,7 @@ struct ServedAnswer {
   bool answered = false;
   int stratum = -1;
   int leap = -1;
+  std::string referenceId;
   double rootDelay = 0, rootDispersion = 0;  // seconds
   double transmit = 0;                       // the answer's time (NTP seconds)
   // A time source is claimed: synchronised, at a stratum of a source.
@@ -43,6 +46,8 @@ inline ServedAnswer AskServer(SimWorld& w) {
   a.answered = true;
   a.stratum = reply->Stratum;
   a.leap = reply->LeapIndicator;
+  a.referenceId.assign(reinterpret_cast<const char*>(reply->ReferenceId),
+                       strnlen(reinterpret_cast<const char*>(reply->ReferenceId), 4));
   a.rootDelay = ShortFormatSeconds(reply->RootDelay);
   a.rootDispersion = ShortFormatSeconds(reply->RootDispersion);
   a.transmit = NtpTimestampDecode(reply->Transmit, w.Now());

@@ -3,38 +3,19 @@
 // served as GPS time, and its served time never runs away from the true time.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <optional>
-
-#include "common/time_arithmetic.h"
-#include "net/ntp_packet.h"
+#include "sim/served_answer.h"
 #include "sim/sim_world.h"
 
 namespace {
 
-struct Answer {
-  int stratum = -1;
-  int leap = -1;
-  std::string referenceId;
-  double transmitError = 0;  // served time minus true time, seconds
+// One SNTP request from a LAN client, answered at once; how far its time is
+// from the true one (served minus true, seconds).
+struct Answer : ServedAnswer {
+  double transmitError = 0;
 };
-
-// One SNTP request from a LAN client, answered at once.
 Answer Ask(SimWorld& w) {
-  std::vector<uint8_t> request(48, 0);
-  request[0] = 0x23;  // LI 0, VN 4, client
-  const size_t before = w.fake.udp.sent.size();
-  w.app.OnDatagram(MakeDatagram(request, "192.168.1.50", 123));
-  Answer a;
-  if (w.fake.udp.sent.size() == before) return a;
-  const std::vector<uint8_t>& bytes = w.fake.udp.sent.back().bytes;
-  const std::optional<NtpPacket> reply = NtpPacket::Parse(bytes.data(), bytes.size());
-  if (!reply) return a;
-  a.stratum = reply->Stratum;
-  a.leap = reply->LeapIndicator;
-  a.referenceId.assign(reinterpret_cast<const char*>(reply->ReferenceId),
-                       strnlen(reinterpret_cast<const char*>(reply->ReferenceId), 4));
-  a.transmitError = NtpTimestampDecode(reply->Transmit, w.Now()) - w.Now();
+  Answer a{AskServer(w)};
+  if (a.answered) a.transmitError = a.transmit - w.Now();
   return a;
 }
 
