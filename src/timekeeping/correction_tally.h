@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/pc_clock.h"
+
 // What the clock discipline did to the PC clock since a start (a setting,
 // or the first measurement of a source): the slews as the kernel makes them
 // (at most kSlewRate, a new one replacing what is left of the one before)
@@ -14,7 +16,7 @@
 // noisy sentences). Plain arithmetic on PC times (seconds).
 class CorrectionTally {
  public:
-  static constexpr double kSlewRate = 500e-6;
+  static constexpr double kSlewRate = PcClock::kMaxSlewRate;
   // Offsets needed before a line is fitted through them.
   static constexpr size_t kFitAfter = 20;
 
