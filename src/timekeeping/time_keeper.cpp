@@ -38,11 +38,12 @@ double TimeKeeper::EdgeJitter() const {
 }
 
 double TimeKeeper::EdgeBound() const {
-  const double stated = settings.PpsSpreadUs * 1e-6 + (UnseenPulseLatency ? UnseenPulseLatency->seconds : 0);
+  // What no edge shows: the user's stated uncertainty, or a USB adapter's latency.
+  const double unseen = settings.PpsSpreadUs * 1e-6 + (UnseenPulseLatency ? UnseenPulseLatency->seconds : 0);
   const uint32_t frequency = counterScale.CounterFrequency();
-  if (frequency == 0 || pps.Recent.Count() < 10) return 0.01 + stated;
+  if (frequency == 0 || pps.Recent.Count() < 10) return 0.01 + unseen;
   const double robust = 1.4826 * pps.Recent.MedianAbsoluteDeviation() / frequency;
-  return std::max(5 * robust, kWakeUpResolution) + stated;
+  return std::max(5 * robust, kWakeUpResolution) + unseen;
 }
 
 bool TimeKeeper::EdgeReferenceFresh() const {
