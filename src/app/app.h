@@ -24,6 +24,7 @@
 #include "settings/settings.h"
 #include "settings/settings_persistence.h"
 #include "timekeeping/burst_delay.h"
+#include "app/step_question_box.h"
 #include "timekeeping/clock_discipline.h"
 #include "timekeeping/error_history.h"
 #include "timekeeping/leap_second_schedule.h"
@@ -63,6 +64,7 @@ class App : public LogSink,
   CounterScale counterScale;
   EdgeReference edgeReference;
   BurstDelay burstDelay;
+  StepQuestionBox stepQuestions;  // the discipline's questions, as message boxes
   ClockDiscipline discipline;
   AccessRules access;
   ErrorHistory errorHistory;  // the discipline's measurements, for the error graph

@@ -12,15 +12,6 @@ namespace {
 
 constexpr double kHour = 3600.0;
 
-// "3日 2時間 15分 7秒" of a length of time.
-std::string SpanText(double seconds) {
-  auto s = static_cast<long long>(std::fabs(seconds));
-  const long long days = s / 86400;
-  s %= 86400;
-  std::string text = days > 0 ? StrPrintf("%lld日 ", days) : std::string();
-  return text + StrPrintf("%lld時間 %lld分 %lld秒", s / 3600, (s / 60) % 60, s % 60);
-}
-
 }  // namespace
 
 void ClockDiscipline::UseTimeZone(int hours) {
@@ -134,13 +125,9 @@ ClockDiscipline::Outcome ClockDiscipline::ManualStep(double target, uint32_t cou
   const double t = target + SyncOffsetMs() * 0.001;
   const double pcThen = d_.clock.ReadNtpSeconds() - d_.counter.SecondsSince(count);
   if (askWhenFar && !(std::fabs(t - pcThen) < kHour)) {
-    const LocalTimeRecord set = NtpSecondsToLocalTime(t, timeZone_);
-    const std::string question = StrPrintf(
-        "PCの時計を %04d/%02d/%02d %02d:%02d:%02d に合わせます。\nPCの時計は %s %sいます。よろしいですか?",
-        set.Year, set.Month, set.Day, set.Hour, set.Minute, set.Second, SpanText(t - pcThen).c_str(),
-        t > pcThen ? "遅れて" : "進んで");
+    const StepQuestion question{NtpSecondsToLocalTime(t, timeZone_), t - pcThen};
     const unsigned asked = generation_;
-    d_.boxes.Confirm(question, [this, t, count, source, stamp, asked](bool ok) {
+    d_.asker.Ask(question, [this, t, count, source, stamp, asked](bool ok) {
       if (!ok || asked != generation_) return;
       if (!StepAtCount(t, count, source)) {
         d_.status.ShowStatus("時刻校正に失敗");

@@ -10,7 +10,6 @@
 #include "timebase/counter_scale.h"
 #include "platform/drift_file.h"
 #include "platform/local_time.h"
-#include "platform/message_boxes.h"
 #include "platform/pc_clock.h"
 #include "settings/settings.h"
 #include "timekeeping/clock_measurement.h"
@@ -18,6 +17,7 @@
 #include "timekeeping/correction_tally.h"
 #include "timekeeping/frequency_loop.h"
 #include "timekeeping/step_filter.h"
+#include "timekeeping/step_question.h"
 
 // What the clock discipline works with but does not own.
 struct ClockDisciplineDeps {
@@ -25,7 +25,7 @@ struct ClockDisciplineDeps {
   PcClock& clock;
   const CounterScale& counter;
   LogSink& log;
-  MessageBoxes& boxes;
+  StepAsker& asker;  // a setting an hour or more off is confirmed by the user
   StatusSink& status;
 };
 

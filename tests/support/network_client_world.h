@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/time_arithmetic.h"
+#include "app/step_question_box.h"
 #include "fakes/fake_platform.h"
 #include "app/controls.h"
 #include "app/network_reports.h"
@@ -33,7 +34,8 @@ struct NetworkClientWorld {
   EdgeReference edge;
   RecordingLog log{fake.clock};
   StatusText status;  // the status bar, as the client and the discipline show it
-  ClockDiscipline discipline{{settings, fake.clock, counterScale, log, fake.boxes, status}};
+  StepQuestionBox stepQuestions{fake.boxes};
+  ClockDiscipline discipline{{settings, fake.clock, counterScale, log, stepQuestions, status}};
   TestDialogModel testDialog;
   ModelRows dialogRows{testDialog};
   std::string editJst;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/step_question_box.h"
 #include "fakes/fake_platform.h"
 #include "support/recording_log.h"
 #include "timekeeping/time_keeper.h"
@@ -22,7 +23,8 @@ struct TimeKeeperWorld {
   CounterScale counterScale{fake.counter};
   EdgeReference edgeReference;
   StatusText status;  // the status bar, as the time keeping and the discipline show it
-  ClockDiscipline discipline{{settings, fake.clock, counterScale, log, fake.boxes, status}};
+  StepQuestionBox stepQuestions{fake.boxes};
+  ClockDiscipline discipline{{settings, fake.clock, counterScale, log, stepQuestions, status}};
   BurstDelay burstDelay;
   LeapSecondSchedule leaps{fake.leapSeconds, log};
   std::unique_ptr<TimeKeeper> keeper;

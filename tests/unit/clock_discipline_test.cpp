@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/time_arithmetic.h"
+#include "app/step_question_box.h"
 #include "fakes/fake_platform.h"
 #include "support/recording_log.h"
 
@@ -18,7 +19,8 @@ struct Discipline : ::testing::Test {
   RecordingLog log{fake.clock};
   StatusText status;
   Settings settings;
-  ClockDiscipline discipline{{settings, fake.clock, scale, log, fake.boxes, status}};
+  StepQuestionBox stepQuestions{fake.boxes};
+  ClockDiscipline discipline{{settings, fake.clock, scale, log, stepQuestions, status}};
   void Use(int zone, int syncParm, bool autoAdjust) {
     settings.SyncParm = syncParm;
     settings.AutoAdjust = autoAdjust ? 1 : 0;
