@@ -6,6 +6,7 @@
 
 #include "app/controls.h"
 #include "app/event_log.h"
+#include "app/main_network_view.h"
 #include "app/main_view.h"
 #include "app/network_reports.h"
 #include "app/receiver_session.h"
@@ -58,6 +59,8 @@ class App : public LogSink,
   // the first showing.
   SettingsLoadReport settingsLoad;
   MainView view;
+  // The part of it a network connection fills.
+  MainNetworkView networkView{view};
   EventLog log;
   TickState tick;
   CounterScale counterScale;

@@ -44,12 +44,8 @@ void OpenPort(App& app) {
 }
 
 NetworkSessionDeps NetworkSessionDepsOf(App& app) {
-  MainView& v = app.view;
-  return {app.settings, app.client, app.platform.udp, app,
-          app.platform.clock, app.platform.textCodec,
-          {app, v.EditJst,
-           {&v.EditStatus, &v.LabelMapDatum, &v.EditLong, &v.EditLat, &v.EditAntena, &v.EditGeoid,
-            &v.EditNumSat, &v.EditNumMsg}}};
+  return {app.settings, app.client, app.platform.udp, app, app.platform.clock, app.platform.textCodec,
+          app, app.networkView};
 }
 
 ReceiverSessionDeps ReceiverSessionDepsOf(App& app) {

@@ -120,6 +120,7 @@ void App::OnHostLookupFailed(const std::string& host, int tag) {
 
 std::optional<PositionFields> App::ShownPosition() const {
   if (!Receiver()) return std::nullopt;
-  return PositionFields{view.EditStatus, view.LabelMapDatum, view.EditLong,   view.EditLat,
-                        view.EditAntena, view.EditGeoid,     view.EditNumSat, view.EditNumMsg};
+  PositionFields fields;
+  for (size_t i = 0; i < fields.size(); ++i) fields[i] = view.*kPositionControls[i];
+  return fields;
 }
