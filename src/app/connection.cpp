@@ -4,6 +4,7 @@
 #include "app/open_failure_text.h"
 #include "app/receiver_speed.h"
 #include "app/serial_line_for.h"
+#include "app/settings_apply.h"
 #include "common/time_arithmetic.h"
 
 namespace {
@@ -101,7 +102,7 @@ void ConnectReceiver(App& app) {
 // after a silent server (the server's kisses then still hold).
 void MakeConnection(App& app, bool again) {
   const LocalTimeRecord now = app.platform.clock.GetLocalTime();
-  app.discipline.UseTimeZone(app.settings.TimeZone);
+  UseTimeZone(app, app.settings.TimeZone);
   // Until the first edge, the time served is the PC's, counted from now.
   NtpTimestampEncode(LocalTimeToNtpSeconds(now, app.settings.TimeZone),
                      app.edgeReference.EdgeNtpTime);
