@@ -151,19 +151,10 @@ void Disconnect(App& app) {
   if (app.Connected()) EndConnection(app);
 }
 
-void DropNetworkConnection(App& app, const std::string& statusText) {
-  app.Disconnected();
-  app.ShowStatus(statusText);
-}
-
 void ConnectNetworkAgain(App& app) {
   if (app.Connected() || app.settings.Port != kNetworkPort) return;
   MakeConnection(app, true);
-  AskServerNow(app, kSendPeriodic);
-}
-
-void AskServerNow(App& app, int tag) {
-  if (NetworkSession* n = app.Network()) n->AskNow(tag);
+  app.AskServerNow(kSendPeriodic);
 }
 
 void AskServerPosition(App& app) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/connection.h"
 #include "common/ip_address.h"
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
@@ -107,7 +106,7 @@ void App::OnHostLookupFailed(const std::string& host, int tag) {
   const bool byButton = tag == kSendByButton;
   const bool logIt = !byButton && client.FirstLookupFailure();
   if (Network()) {
-    DropNetworkConnection(*this, "オフライン、ＰＣの時刻を表示中");
+    DropNetworkConnection("オフライン、ＰＣの時刻を表示中");
   } else {
     client.Cancel();
   }

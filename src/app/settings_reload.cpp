@@ -34,6 +34,6 @@ void ReloadServiceSettings(App& app, Settings& taken) {
   ApplySettings(app, stored);
   if (!app.Connected()) {
     Connect(app);
-    AskServerNow(app, kSendByButton);
+    app.AskServerNow(kSendByButton);
   }
 }
