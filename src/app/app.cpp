@@ -1,6 +1,5 @@
 #include "app/app.h"
 
-#include "app/receiver_speed.h"
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
 #include "timekeeping/pps_edge_update.h"
@@ -104,7 +103,7 @@ void App::OnBytes(const uint8_t* data, size_t size, const CounterCapture* arriva
   }
   const size_t textBefore = session->link.sentenceBuffer.Text().size();
   session->link.OnBytes(data, size, arrival != nullptr ? *arrival : now);
-  HuntOnRecords(*this, *session, textBefore, arrival);
+  HuntOnRecords(SpeedHuntWiring(), *session, textBefore, arrival);
 }
 
 void App::OnBytesDropped(uint64_t dropped) {

@@ -6,9 +6,11 @@
 
 #include "app/controls.h"
 #include "app/event_log.h"
+#include "app/main_network_view.h"
 #include "app/main_view.h"
 #include "app/network_reports.h"
 #include "app/receiver_session.h"
+#include "app/receiver_speed.h"
 #include "commands/test_dialog_model.h"
 #include "common/log_sink.h"
 #include "common/status_sink.h"
@@ -59,6 +61,8 @@ class App : public LogSink,
   // the first showing.
   SettingsLoadReport settingsLoad;
   MainView view;
+  // The part of it a network connection fills.
+  MainNetworkView networkView{view};
   EventLog log;
   TickState tick;
   CounterScale counterScale;
@@ -92,6 +96,19 @@ class App : public LogSink,
   NetworkSession* Network() { return std::get_if<NetworkSession>(&connection); }
   const NetworkSession* Network() const { return std::get_if<NetworkSession>(&connection); }
   void Disconnected() { connection.emplace<std::monostate>(); }
+  // What the hunt for the receiver's line speed works with.
+  SpeedHuntDeps SpeedHuntWiring() { return {settings, platform.serialPort, counterScale, *this, *this}; }
+  // A network connection ends without the user (the server stayed silent,
+  // or its name could not be looked up): offline, with `statusText` shown.
+  void DropNetworkConnection(const std::string& statusText) {
+    Disconnected();
+    ShowStatus(statusText);
+  }
+  // Asks the time server as soon as the connection allows (network mode);
+  // `tag` as for a send (kSendByButton: a failed lookup shows a message box).
+  void AskServerNow(int tag) {
+    if (NetworkSession* n = Network()) n->AskNow(tag);
+  }
 
   // The last setting of the PC clock, for the status report.
   std::optional<ClockStep> LastClockStep;

@@ -4,6 +4,7 @@
 #include "app/open_failure_text.h"
 #include "app/receiver_speed.h"
 #include "app/serial_line_for.h"
+#include "app/settings_apply.h"
 #include "common/time_arithmetic.h"
 
 namespace {
@@ -44,12 +45,8 @@ void OpenPort(App& app) {
 }
 
 NetworkSessionDeps NetworkSessionDepsOf(App& app) {
-  MainView& v = app.view;
-  return {app.settings, app.client, app.platform.udp, app,
-          app.platform.clock, app.platform.textCodec,
-          {app, v.EditJst,
-           {&v.EditStatus, &v.LabelMapDatum, &v.EditLong, &v.EditLat, &v.EditAntena, &v.EditGeoid,
-            &v.EditNumSat, &v.EditNumMsg}}};
+  return {app.settings, app.client, app.platform.udp, app, app.platform.clock, app.platform.textCodec,
+          app, app.networkView};
 }
 
 ReceiverSessionDeps ReceiverSessionDepsOf(App& app) {
@@ -105,7 +102,7 @@ void ConnectReceiver(App& app) {
 // after a silent server (the server's kisses then still hold).
 void MakeConnection(App& app, bool again) {
   const LocalTimeRecord now = app.platform.clock.GetLocalTime();
-  app.discipline.UseTimeZone(app.settings.TimeZone);
+  UseTimeZone(app, app.settings.TimeZone);
   // Until the first edge, the time served is the PC's, counted from now.
   NtpTimestampEncode(LocalTimeToNtpSeconds(now, app.settings.TimeZone),
                      app.edgeReference.EdgeNtpTime);
@@ -154,19 +151,10 @@ void Disconnect(App& app) {
   if (app.Connected()) EndConnection(app);
 }
 
-void DropNetworkConnection(App& app, const std::string& statusText) {
-  app.Disconnected();
-  app.ShowStatus(statusText);
-}
-
 void ConnectNetworkAgain(App& app) {
   if (app.Connected() || app.settings.Port != kNetworkPort) return;
   MakeConnection(app, true);
-  AskServerNow(app, kSendPeriodic);
-}
-
-void AskServerNow(App& app, int tag) {
-  if (NetworkSession* n = app.Network()) n->AskNow(tag);
+  app.AskServerNow(kSendPeriodic);
 }
 
 void AskServerPosition(App& app) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 
 class App;
 
@@ -20,17 +19,9 @@ void SyncNow(App& app);
 // "ﾓﾆﾀｰ": asks the own-protocol server for its position (network mode).
 void AskServerPosition(App& app);
 
-// A network connection ends without the user (the server stayed silent, or
-// its name could not be looked up): offline, with `statusText` shown.
-void DropNetworkConnection(App& app, const std::string& statusText);
-
 // Network mode connects again by itself (after a silent server): the
 // server's kisses still hold, and the server is asked once it is open.
 void ConnectNetworkAgain(App& app);
-
-// Asks the time server as soon as the connection allows (network mode);
-// `tag` as for a send (kSendByButton: a failed lookup shows a message box).
-void AskServerNow(App& app, int tag);
 
 // Closes the receiver port and ends its session.
 void CloseReceiverPort(App& app);

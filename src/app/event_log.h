@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/local_time.h"
+#include "common/local_time.h"
 #include "platform/log_file.h"
 
 // The one writer of the event log: the log window's lines (`MemoLog`, the

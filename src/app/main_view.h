@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 
 #include "timekeeping/receiver_view.h"
@@ -11,3 +12,10 @@ struct MainView : ReceiverView {
   std::string StatusBar;
   std::string LabelJst = "JST";
 };
+
+// The controls a position answer fills and a position request is answered
+// from, in the answer's field order.
+inline constexpr std::array<std::string ReceiverView::*, 8> kPositionControls = {
+    &ReceiverView::EditStatus, &ReceiverView::LabelMapDatum, &ReceiverView::EditLong,
+    &ReceiverView::EditLat,    &ReceiverView::EditAntena,    &ReceiverView::EditGeoid,
+    &ReceiverView::EditNumSat, &ReceiverView::EditNumMsg};

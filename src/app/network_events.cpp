@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/connection.h"
 #include "common/ip_address.h"
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
@@ -107,7 +106,7 @@ void App::OnHostLookupFailed(const std::string& host, int tag) {
   const bool byButton = tag == kSendByButton;
   const bool logIt = !byButton && client.FirstLookupFailure();
   if (Network()) {
-    DropNetworkConnection(*this, "オフライン、ＰＣの時刻を表示中");
+    DropNetworkConnection("オフライン、ＰＣの時刻を表示中");
   } else {
     client.Cancel();
   }
@@ -120,6 +119,7 @@ void App::OnHostLookupFailed(const std::string& host, int tag) {
 
 std::optional<PositionFields> App::ShownPosition() const {
   if (!Receiver()) return std::nullopt;
-  return PositionFields{view.EditStatus, view.LabelMapDatum, view.EditLong,   view.EditLat,
-                        view.EditAntena, view.EditGeoid,     view.EditNumSat, view.EditNumMsg};
+  PositionFields fields;
+  for (size_t i = 0; i < fields.size(); ++i) fields[i] = view.*kPositionControls[i];
+  return fields;
 }

@@ -2,13 +2,17 @@
 
 #include <string_view>
 
-#include "app/app.h"
+#include "app/receiver_session.h"
 #include "app/serial_line_for.h"
+#include "common/log_sink.h"
+#include "common/status_sink.h"
 #include "common/text_format.h"
+#include "settings/settings.h"
+#include "timebase/counter_scale.h"
 
 void StartSpeedHunt(ReceiverSession& s, const SerialLine& line) { s.speedHunt.Start(line.baud); }
 
-void HuntOnRecords(App& app, ReceiverSession& s, size_t textBefore, const CounterCapture* arrival) {
+void HuntOnRecords(const SpeedHuntDeps& d, ReceiverSession& s, size_t textBefore, const CounterCapture* arrival) {
   SpeedHunt& hunt = s.speedHunt;
   if (!hunt.Hunting()) return;
   if (arrival != nullptr && hunt.ReadBeforeChange(arrival->counter)) return;
@@ -16,22 +20,22 @@ void HuntOnRecords(App& app, ReceiverSession& s, size_t textBefore, const Counte
   if (textBefore >= text.size()) return;
   if (!hunt.Take(std::string_view(text).substr(textBefore)) || !hunt.FoundOtherSpeed()) return;
   const std::string found = StrPrintf("%ubpsで受信しました", static_cast<unsigned>(hunt.Speed()));
-  app.ShowStatus(found);
-  app.LogWithPcTime(found);
+  d.status.ShowStatus(found);
+  d.log.LogWithPcTime(found);
   if (const int32_t index = BaudIndexOf(hunt.Speed()); index >= 0) {
-    app.settings.serial.boudRate = index;
+    d.settings.serial.boudRate = index;
   }
 }
 
-void TickSpeedHunt(App& app, ReceiverSession& s) {
+void TickSpeedHunt(const SpeedHuntDeps& d, ReceiverSession& s) {
   SpeedHunt& hunt = s.speedHunt;
   if (!hunt.Tick()) return;
-  SerialLine line = SerialLineFor(app.settings.serial, app.settings.Port);
+  SerialLine line = SerialLineFor(d.settings.serial, d.settings.Port);
   // A speed the device refuses is passed over; a port that takes none ends
   // the hunt.
   for (size_t tries = 0; tries < SpeedHunt::kSpeeds.size() + 1; ++tries) {
-    line.baud = hunt.Next(app.counterScale.Now());
-    if (app.platform.serialPort.SetSpeed(line.baud)) {
+    line.baud = hunt.Next(d.counterScale.Now());
+    if (d.port.SetSpeed(line.baud)) {
       s.link.SetCharacterTime(CharacterSeconds(line));
       s.link.RestartAssembly();
       return;

@@ -3,11 +3,23 @@
 
 #include "platform/serial_port.h"
 
-class App;
+class CounterScale;
+class LogSink;
+class StatusSink;
 struct ReceiverSession;
+struct Settings;
 
 // The hunt for the receiver's line speed (see SpeedHunt), wired to the
 // port, the link and the user.
+
+// What the hunt works with but does not own.
+struct SpeedHuntDeps {
+  Settings& settings;  // the running settings: the port and its line; a speed found goes here
+  SerialPort& port;
+  const CounterScale& counterScale;
+  StatusSink& status;
+  LogSink& log;
+};
 
 // The port has just been opened at `line`'s speed: a new hunt begins.
 void StartSpeedHunt(ReceiverSession& s, const SerialLine& line);
@@ -17,8 +29,8 @@ void StartSpeedHunt(ReceiverSession& s, const SerialLine& line);
 // belong to the speed before and are passed over. A speed other than the
 // set one found is told ("9600bpsで受信しました") and becomes the running
 // setting (the stored settings stay as they are until the user saves).
-void HuntOnRecords(App& app, ReceiverSession& s, size_t textBefore, const CounterCapture* arrival);
+void HuntOnRecords(const SpeedHuntDeps& d, ReceiverSession& s, size_t textBefore, const CounterCapture* arrival);
 
 // The 100 ms tick: once a speed has had its time, the port is set to the
 // next one (and the link told its character time).
-void TickSpeedHunt(App& app, ReceiverSession& s);
+void TickSpeedHunt(const SpeedHuntDeps& d, ReceiverSession& s);

@@ -2,34 +2,44 @@
 
 #include "app/app.h"
 #include "common/text_format.h"
+#include "settings/settings_change.h"
 #include "settings/settings_dialog.h"
+
+namespace {
+
+// Logging switched on: a file of its own from now, where the start-up log
+// goes (the current directory). Switching it off leaves an open file open
+// and idle.
+void StartLogFile(App& app, int32_t keepDays) {
+  const LocalTimeRecord now = app.platform.clock.GetLocalTime();
+  if (!app.log.OpenFile(now, keepDays)) {
+    app.platform.messageBoxes.Show("ログファイルのオープンに失敗");
+  }
+  app.LogLine(Stamped(now.Hour, now.Minute, now.Second, "Quorログ開始"));
+}
+
+}  // namespace
 
 void ButtonParmSetApply(App& app, const SettingsDialog& dialog) { ApplySettings(app, dialog.Chosen()); }
 
 void ApplySettings(App& app, const Settings& chosen) {
-  Settings& s = app.settings;
-  const bool loggingSwitchedOn = s.IsLogOut == 0 && chosen.IsLogOut == 1;
-  s = chosen;
+  const SettingsChange change{app.settings, chosen};
+  app.settings = chosen;
+  const Settings& s = change.after;
+  // The client's schedule counts afresh; the user has taken over from a
+  // network connection made again by itself.
   app.client.schedule.NtpRequestCount = 0;
   app.reconnect.Stop();
-  app.discipline.UseTimeZone(s.TimeZone);
+  UseTimeZone(app, s.TimeZone);
   app.ApplyAccessSettings();
-
-  // Logging switched on: a file of its own from now, where the start-up
-  // log goes (the current directory). Switching it off leaves an open file
-  // open and idle.
-  if (loggingSwitchedOn) {
-    const LocalTimeRecord now = app.platform.clock.GetLocalTime();
-    if (!app.log.OpenFile(now, s.LogKeepDays)) {
-      app.platform.messageBoxes.Show("ログファイルのオープンに失敗");
-    }
-    app.LogLine(Stamped(now.Hour, now.Minute, now.Second, "Quorログ開始"));
-  }
-
+  if (change.LoggingSwitchedOn()) StartLogFile(app, s.LogKeepDays);
   // Read again even when the name stays: its keys may have been edited.
   LoadKeyFileSetting(app);
+}
 
-  app.view.LabelJst = s.TimeZone == 9 ? "JST" : "LST";
+void UseTimeZone(App& app, int32_t hours) {
+  app.discipline.UseTimeZone(hours);
+  app.view.LabelJst = hours == 9 ? "JST" : "LST";
 }
 
 void LoadKeyFileSetting(App& app) {

@@ -4,6 +4,7 @@
 #include "app/connection.h"
 #include "app/settings_apply.h"
 #include "net/sntp_client.h"
+#include "settings/settings_change.h"
 #include "settings/settings_persistence.h"
 
 Settings ReadStoredSettings(SettingsStore& store, SettingsLoadReport& report) {
@@ -11,14 +12,6 @@ Settings ReadStoredSettings(SettingsStore& store, SettingsLoadReport& report) {
   s.serial = SerialParams{};
   report = LoadSettings(store, s);
   return s;
-}
-
-bool ConnectionSettingsDiffer(const Settings& before, const Settings& after) {
-  return before.Port != after.Port || before.Receiver != after.Receiver || before.dSec != after.dSec ||
-         before.dSecChosen != after.dSecChosen || before.BaseMesg != after.BaseMesg ||
-         before.TimeZone != after.TimeZone || !(before.serial == after.serial) ||
-         before.ComDevice != after.ComDevice || before.ServerIpAddr != after.ServerIpAddr ||
-         before.LanOpt != after.LanOpt;
 }
 
 void ReloadServiceSettings(App& app, Settings& taken) {
@@ -29,7 +22,7 @@ void ReloadServiceSettings(App& app, Settings& taken) {
     app.LogWithPcTime("設定を読み直せません(今の設定のまま動作します)");
     return;
   }
-  const bool reconnect = app.Connected() && ConnectionSettingsDiffer(taken, stored);
+  const bool reconnect = app.Connected() && SettingsChange{taken, stored}.ConnectionChanged();
   taken = stored;
   app.LogWithPcTime(reconnect ? "設定を読み直しました(接続し直します)" : "設定を読み直しました");
   if (reconnect) {
@@ -41,6 +34,6 @@ void ReloadServiceSettings(App& app, Settings& taken) {
   ApplySettings(app, stored);
   if (!app.Connected()) {
     Connect(app);
-    AskServerNow(app, kSendByButton);
+    app.AskServerNow(kSendByButton);
   }
 }

@@ -9,11 +9,6 @@ class SettingsStore;
 // values over them; `report` tells what was wrong with them.
 Settings ReadStoredSettings(SettingsStore& store, SettingsLoadReport& report);
 
-// Whether going from `before` to `after` changes what a connection was made
-// with (the port, its device and line, the receiver kind and its second,
-// the time zone, the server and its protocol), so it must be made again.
-bool ConnectionSettingsDiffer(const Settings& before, const Settings& after);
-
 // The service is told to read its settings again (SIGHUP): the stored
 // settings and the key file are taken as "設定" takes the dialog's. When
 // what the connection was made with changed in the store since `taken` (the

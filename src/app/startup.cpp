@@ -44,7 +44,7 @@ void BindTimeService(App& app) {
 void PrepareToRun(App& app) {
   app.settings.serial = SerialParams{};
   app.settingsLoad = LoadSettings(app.platform.settingsStore, app.settings);
-  app.discipline.UseTimeZone(app.settings.TimeZone);
+  UseTimeZone(app, app.settings.TimeZone);
 
   if (auto address = app.platform.networkInfo.OwnIpv4Address()) {
     app.NetworkAvailable = true;
@@ -60,10 +60,7 @@ void PrepareToRun(App& app) {
 
 bool FormShow(App& app) {
   if (!app.FirstShowPending) return false;
-  MainView& v = app.view;
   ShowDelaySetting(app);
-
-  v.LabelJst = app.settings.TimeZone == 9 ? "JST" : "LST";
   app.ShowStatus("オフライン、ＰＣの時刻を表示中");
 
   app.FirstShowPending = false;

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "common/status_request.h"
 #include "timekeeping/measurement_stats.h"
 
 // What a running Quor tells `quor --status`: plain facts, gathered by the
@@ -83,27 +83,5 @@ std::string SourcesReportJson(const StatusFacts& facts);
 // without the offset, it changes only when the state does.
 std::string ServiceStatusLine(const StatusFacts& facts, bool withOffset = true);
 
-// What the status socket is asked: one line, "status" or "sources", with
-// " json" for the JSON form.
-struct StatusRequest {
-  bool sources = false;
-  bool json = false;
-  bool operator==(const StatusRequest&) const = default;
-};
-std::optional<StatusRequest> ParseStatusRequest(std::string_view line);
-std::string StatusRequestLine(const StatusRequest& request);
-
-// What the status socket makes of the bytes a client has sent so far: wait
-// for more while there is no line end and fewer than kMaxStatusRequest
-// bytes; else take the first line (at most kMaxStatusRequest - 1 bytes,
-// white space around it dropped) and answer it when it is a request, or
-// close the connection when it is not.
-inline constexpr size_t kMaxStatusRequest = 64;
-struct StatusRequestRead {
-  enum class Action { kWait, kAnswer, kClose };
-  Action action = Action::kWait;
-  StatusRequest request;  // kAnswer: what was asked
-};
-StatusRequestRead ReadStatusRequest(std::string_view received);
 // The answer to a request from the facts.
 std::string StatusAnswer(const StatusFacts& facts, const StatusRequest& request);

@@ -6,7 +6,6 @@
 #include "app/app.h"
 #include "app/connection.h"
 #include "app/receiver_commands.h"
-#include "app/receiver_speed.h"
 #include "common/text_format.h"
 #include "timekeeping/receiver_tick.h"
 #include "timekeeping/sentence_dispatcher.h"
@@ -38,7 +37,7 @@ void TickReceiver(App& app, ReceiverSession& s) {
     app.ShowStatus("通信の準備中");
     InitialiseReceiver(app);
   }
-  TickSpeedHunt(app, s);
+  TickSpeedHunt(app.SpeedHuntWiring(), s);
   if (!s.link.sentenceBuffer.Empty()) {
     const std::string text = s.link.sentenceBuffer.Text();
     const std::vector<TextBurst> bursts = std::move(s.link.textBursts);
@@ -56,7 +55,7 @@ void TickNetwork(App& app, NetworkSession& n) {
   }
   const LocalTimeRecord t = app.platform.clock.GetLocalTime();
   const std::string line = Stamped(t.Hour, t.Minute, t.Second, "タイムアウト発生、回線を切断します!!");
-  DropNetworkConnection(app, line);
+  app.DropNetworkConnection(line);
   app.LogLine(line);
   const int wait = app.reconnect.Later(app.settings.NtpIntv);
   app.LogWithPcTime(StrPrintf("%d 秒後に再接続します", wait / 10));

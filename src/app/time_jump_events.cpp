@@ -1,7 +1,6 @@
 // What a time jump under the program (a suspend, the clock set by another
 // program) undoes.
 #include "app/app.h"
-#include "app/connection.h"
 #include "common/text_format.h"
 
 void App::LookForTimeJump() {
@@ -21,6 +20,6 @@ void App::LookForTimeJump() {
   if (Network()) {
     // An exchange under way measured across the jump.
     client.Cancel();
-    AskServerNow(*this, kSendPeriodic);
+    AskServerNow(kSendPeriodic);
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/local_time.h"
+#include "common/local_time.h"
 
 class App;
 

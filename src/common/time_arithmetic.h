@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/local_time.h"
+#include "common/local_time.h"
 
 // The program's one time scale: seconds since 1900-01-01 00:00 UTC in a
 // double ("NTP seconds"). Whole seconds are computed in 64 bits, so the

@@ -9,14 +9,13 @@
 NetworkSession::NetworkSession(const NetworkSessionDeps& deps, bool again) : d_(deps) {
   d_.client.NewConnection(again);
   if (!OwnProtocol()) {
-    d_.view.status.ShowStatus(d_.settings.NtpIntv != 0
-                                  ? "NTPｻｰﾊﾞに接続中"
-                                  : "NTPｻｰﾊﾞに接続中、「同期」ボタンで接続先に合わせる");
+    d_.status.ShowStatus(d_.settings.NtpIntv != 0 ? "NTPｻｰﾊﾞに接続中"
+                                                  : "NTPｻｰﾊﾞに接続中、「同期」ボタンで接続先に合わせる");
     return;
   }
   answerWait_.Start();
   handshakePending_ = true;
-  d_.view.status.ShowStatus("ネットワーク接続の準備中");
+  d_.status.ShowStatus("ネットワーク接続の準備中");
   SendText("Quor Conn", kSendByButton);
 }
 
@@ -46,7 +45,7 @@ NetworkSession::TickResult NetworkSession::Tick() {
     return TickResult::kRunning;
   }
   const LocalTimeRecord t = d_.clock.GetLocalTime();
-  d_.view.EditJst = Hms(t.Hour, t.Minute, t.Second);
+  d_.view.ShowPcTime(Hms(t.Hour, t.Minute, t.Second));
   // A request the server's "RATE" held back goes out once the hold is over.
   if (c.schedule.Due(t.Minute, t.Second, d_.settings.NtpIntv) || (askAfterHold_ && !c.Held())) {
     SendSntpRequest(kSendPeriodic);
@@ -72,9 +71,8 @@ void NetworkSession::OnConnectAnswer(const std::string& from) {
   }
   handshakePending_ = false;
   answerWait_.Stop();
-  d_.view.status.ShowStatus(d_.settings.NtpIntv != 0
-                                ? "ネットワーク接続中"
-                                : "ネットワーク接続中、「同期」ボタンで接続先に合わせる");
+  d_.status.ShowStatus(d_.settings.NtpIntv != 0 ? "ネットワーク接続中"
+                                                : "ネットワーク接続中、「同期」ボタンで接続先に合わせる");
   d_.log.LogWithPcTime("Quor接続開始");
   if (askWhenOpen_ != 0) SendSntpRequest(std::exchange(askWhenOpen_, 0));
 }
@@ -94,12 +92,11 @@ void NetworkSession::OnPositionAnswer(const std::string& word, const std::string
   positionPending_ = false;
   answerWait_.Stop();
   if (NoPositionInAnswer(word)) {
-    d_.view.status.ShowStatus("接続先の位置情報が取得できません！！");
+    d_.status.ShowStatus("接続先の位置情報が取得できません！！");
     return;
   }
-  const std::vector<std::string> fields = ShowPositionAnswer(word, d_.codec);
-  for (size_t i = 0; i < fields.size(); ++i) *d_.view.PositionControls[i] = fields[i];
-  d_.view.status.ShowStatus("接続先の位置情報を表示中");
+  d_.view.ShowPosition(ShowPositionAnswer(word, d_.codec));
+  d_.status.ShowStatus("接続先の位置情報を表示中");
 }
 
 void NetworkSession::SendText(const char* text, int tag) {

@@ -1,18 +1,22 @@
 #pragma once
-#include <array>
 #include <string>
+#include <vector>
 
 #include "common/status_sink.h"
 #include "common/tick_wait.h"
 #include "net/sntp_client.h"
 #include "platform/text_codec.h"
 
-// The main window's controls a network connection fills.
-struct NetworkView {
-  StatusSink& status;
-  std::string& EditJst;
-  // The controls a position answer fills, in the answer's field order.
-  std::array<std::string*, 8> PositionControls;
+// What a network connection shows in the main window besides the status
+// bar, told as it happens; the composition root puts it into the controls.
+class NetworkView {
+ public:
+  virtual ~NetworkView() = default;
+  // The PC's time of day, "hh:mm:ss", while no answer is awaited.
+  virtual void ShowPcTime(const std::string& hms) = 0;
+  // The fields of a position answer, in the answer's order (at most eight;
+  // the controls of fields the answer did not carry keep their texts).
+  virtual void ShowPosition(const std::vector<std::string>& fields) = 0;
 };
 
 // What a network connection works with but does not own.
@@ -23,7 +27,8 @@ struct NetworkSessionDeps {
   LogSink& log;
   PcClock& clock;
   TextCodec& codec;
-  NetworkView view;
+  StatusSink& status;
+  NetworkView& view;
 };
 
 // One connection of the network mode (the port setting "ﾈｯﾄﾜｰｸ"): the PC as

@@ -10,7 +10,7 @@
 #include "net/ntp_packet.h"
 #include "net/service_time.h"
 #include "net/sntp_reply_checks.h"
-#include "platform/local_time.h"
+#include "common/local_time.h"
 #include "platform/udp_endpoint.h"
 #include "settings/settings.h"
 #include "timekeeping/clock_discipline.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "platform/local_time.h"
+#include "common/local_time.h"
 
 // The PC's wall clock in the program's own local time: UTC plus the hours of
 // the time-zone setting. The system's zone and its summer time never enter,

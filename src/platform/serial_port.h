@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/local_time.h"
+#include "common/local_time.h"
 #include "platform/serial_line.h"
 
 // What a worker captured as the very first action after its wait returned:

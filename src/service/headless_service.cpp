@@ -24,7 +24,7 @@ void HeadlessService::Start() {
   taken_ = app_.settings;
   StartRunning(app_);
   Connect(app_);
-  AskServerNow(app_, kSendByButton);  // with the own protocol, once its handshake is answered
+  app_.AskServerNow(kSendByButton);  // with the own protocol, once its handshake is answered
   ReportStatus();
   if (EndWithoutPort("could not be opened")) return;
   notifier_.Ready(ServiceStatusLine(GatherStatus(app_)));

@@ -9,7 +9,7 @@
 #include "common/status_sink.h"
 #include "timebase/counter_scale.h"
 #include "platform/drift_file.h"
-#include "platform/local_time.h"
+#include "common/local_time.h"
 #include "platform/pc_clock.h"
 #include "settings/settings.h"
 #include "timekeeping/clock_measurement.h"

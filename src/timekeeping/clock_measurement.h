@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/local_time.h"
+#include "common/local_time.h"
 
 // Where a time the PC clock is measured against or set to comes from.
 enum class ClockSource { kNone, kPps, kSentences, kServer, kUser };

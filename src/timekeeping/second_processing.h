@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/pps_timing_record.h"
-#include "platform/local_time.h"
+#include "common/local_time.h"
 
 class TimeKeeper;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "platform/local_time.h"
+#include "common/local_time.h"
 
 // A clock setting an hour or more from the PC's time, which the user
 // confirms before it is made.

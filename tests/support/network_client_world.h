@@ -1,7 +1,6 @@
 #pragma once
 // The network client on the fakes, without the rest of the program, and a
 // time server at the other end of a simulated LAN.
-#include <array>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -38,8 +37,13 @@ struct NetworkClientWorld {
   ClockDiscipline discipline{{settings, fake.clock, counterScale, log, stepQuestions, status}};
   TestDialogModel testDialog;
   ModelRows dialogRows{testDialog};
-  std::string editJst;
-  std::array<std::string, 8> position;  // the controls a position answer fills
+  // The time field and the controls a position answer fills.
+  struct ShownTexts : NetworkView {
+    std::string editJst;
+    std::vector<std::string> position;
+    void ShowPcTime(const std::string& hms) override { editJst = hms; }
+    void ShowPosition(const std::vector<std::string>& fields) override { position = fields; }
+  } shown;
   std::deque<uint32_t> randoms;
   // The program's reports of the client, shown on `status` and in the dialog.
   NetworkReports reports{{log, status, dialogRows, fake.clock, settings.TimeZone, settings.LogRequests}};
@@ -57,10 +61,7 @@ struct NetworkClientWorld {
 
   void Connect(bool again = false) {
     session.reset();
-    session.emplace(NetworkSessionDeps{settings, client, fake.udp, log, fake.clock, fake.codec,
-                                       {status, editJst,
-                                        {&position[0], &position[1], &position[2], &position[3],
-                                         &position[4], &position[5], &position[6], &position[7]}}},
+    session.emplace(NetworkSessionDeps{settings, client, fake.udp, log, fake.clock, fake.codec, status, shown},
                     again);
   }
   void Disconnect() { session.reset(); }

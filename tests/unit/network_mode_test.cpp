@@ -300,7 +300,7 @@ TEST_F(NetworkMode, AskedAtOnceAfterTheHandshake) {
     app.settings.LanOpt = lanOpt;
     fake.udp.sent.clear();
     Connect(app);
-    AskServerNow(app, kSendByButton);
+    app.AskServerNow(kSendByButton);
     if (lanOpt == 0) {
       ASSERT_EQ(fake.udp.sent.size(), 1u);
       EXPECT_EQ(fake.udp.sent.back().bytes, Bytes("Quor Conn"));

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/status_report.h"
+#include "common/status_request.h"
 
 class QLocalServer;
 

@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-// The system's local time record, as the clock is read and set with it.
+// A local date and time of day to the millisecond: how the PC clock is read
+// and set, and what the time arithmetic converts to and from.
 struct LocalTimeRecord {
   uint16_t Year = 0;
   uint16_t Month = 0;      // 1..12
