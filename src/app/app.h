@@ -9,7 +9,7 @@
 #include "app/main_view.h"
 #include "app/network_reports.h"
 #include "app/receiver_session.h"
-#include "commands/test_dialog_model.h"
+#include "app/test_dialog_model.h"
 #include "common/log_sink.h"
 #include "common/status_sink.h"
 #include "timebase/counter_scale.h"

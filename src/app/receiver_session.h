@@ -4,8 +4,8 @@
 #include "app/speed_hunt.h"
 #include "commands/command_runner.h"
 #include "commands/command_transmitter.h"
-#include "commands/receiver_config.h"
-#include "commands/test_dialog_model.h"
+#include "link/receiver_config.h"
+#include "app/test_dialog_model.h"
 #include "link/receiver_link.h"
 #include "timekeeping/time_keeper.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/receiver_config.h"
-#include "commands/test_dialog_model.h"
+#include "link/receiver_config.h"
+#include "app/test_dialog_model.h"
 #include "common/log_sink.h"
 #include "common/status_sink.h"
 #include "common/tick_wait.h"

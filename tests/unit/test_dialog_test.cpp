@@ -11,7 +11,7 @@
 #include "app/startup.h"
 #include "app/test_dialog_actions.h"
 #include "app/tick.h"
-#include "commands/test_dialog_handlers.h"
+#include "app/test_dialog_handlers.h"
 #include "fakes/fake_platform.h"
 #include "net/ntp_packet.h"
 #include "timekeeping/sentence_dispatcher.h"
