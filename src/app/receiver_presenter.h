@@ -9,7 +9,7 @@
 #include "platform/beeper.h"
 #include "settings/settings.h"
 #include "timekeeping/receiver_reports.h"
-#include "timekeeping/receiver_view.h"
+#include "app/receiver_view.h"
 
 // Where what a receiver connection's time keeping tells goes: the
 // receiver's fields of the main window, its status bar, the log, the beep,

@@ -51,6 +51,7 @@ TEST_F(Dispatcher, MarkerBeforeGgaInOneTextClosesTheOldSecondFirst) {
   Feed(std::string(kMarker) + kGgaNext);
   // The marker measured 3 ticks from the previous GGA...
   EXPECT_FALSE(st().pps.DelayOutOfRange);
+  EXPECT_EQ(st().LearnedDelayTicks, 2);
   EXPECT_EQ(settings.dSSS, 2);
   EXPECT_EQ(view.EditdSS, "+30");
   EXPECT_EQ(st().timing.DelayTicks, 2);
