@@ -22,9 +22,9 @@ void Append(std::string& target, const Text& t) {
   if (t) AppendText(target, *t, kText);
 }
 
-void ShowDatum(ReceiverTimeState& st, ReceiverReports& reports, std::string_view label) {
-  CopyText(st.rx.DatumText, label, kDatum);
-  reports.ShowDatum(st.rx.DatumText);
+void ShowDatum(ReceiverState& rx, ReceiverReports& reports, std::string_view label) {
+  CopyText(rx.DatumText, label, kDatum);
+  reports.ShowDatum(rx.DatumText);
 }
 
 // The texts of a fix sentence of the second, as the main window shows them.
@@ -49,12 +49,16 @@ void TakeTexts(ReceiverState& rx, const SentenceReport& r) {
 }
 
 // A date, tied to the time of day its own sentence named.
-void TakeDate(ReceiverTimeState& st, const TimeKeepingLinks& links, const SentenceReport& r) {
+void TakeDate(ReceiverTimeState& st, const Settings& settings, bool nmea, LogSink& log,
+              const SentenceReport& r) {
   if (!r.hasDate) return;
-  const int timeOfDay = r.hasTime ? CorrectedTimeOfDay(st.labels, links.settings, links.cfg.NmeaMode,
-                                                       r.hour, r.minute, r.second)
+  const int timeOfDay = r.hasTime ? CorrectedTimeOfDay(st.labels, settings, nmea, r.hour, r.minute, r.second)
                                   : HeldTimeOfDay(st.pps);
-  TakeReceiverDate(st.pps, st.labels, links.reports, r.year, r.month, r.day, timeOfDay);
+  TakeReceiverDate(st.pps, st.labels, log, r.year, r.month, r.day, timeOfDay);
+}
+
+void TakeDate(ReceiverTimeState& st, const TimeKeepingLinks& links, const SentenceReport& r) {
+  TakeDate(st, links.settings, links.cfg.NmeaMode, links.reports, r);
 }
 
 double LabelOf(const SentenceReport& r) {
@@ -62,8 +66,8 @@ double LabelOf(const SentenceReport& r) {
 }
 
 // A reading of the sentence whose record is being dispatched.
-void Read(ReceiverTimeState& st, const TimeKeepingLinks& links, const TimeReading& reading) {
-  TakeReading(st.pps, st.timing, st.text.LineArrival, TraitsOf(links.settings.Receiver), reading);
+void Read(ReceiverTimeState& st, const Settings& settings, const TimeReading& reading) {
+  TakeReading(st.pps, st.timing, st.text.LineArrival, TraitsOf(settings.Receiver), reading);
 }
 
 // Whether a fix sentence is of the kind the setting `BaseMesg` names: its
@@ -74,16 +78,16 @@ bool OfBaseKind(const Settings& settings, Kind kind) {
 
 // Another fix sentence of the second: its status counts as the base
 // kind's says, or with all the others.
-void JoinSecond(ReceiverTimeState& st, const TimeKeepingLinks& links, const SentenceReport& r) {
+void JoinSecond(ReceiverTimeState& st, const Settings& settings, const SentenceReport& r) {
   ReceiverState& rx = st.rx;
   rx.FixSentenceSeen = true;
-  if (OfBaseKind(links.settings, r.kind)) {
+  if (OfBaseKind(settings, r.kind)) {
     rx.CycleFix = r.fix;
     rx.CycleFixFromBase = true;
   } else if (!rx.CycleFixFromBase) {
     rx.CycleFix = rx.CycleFix && r.fix;
   }
-  Read(st, links, {.timeRead = r.hasTime, .fix = rx.CycleFix});
+  Read(st, settings, {.timeRead = r.hasTime, .fix = rx.CycleFix});
   if (!rx.CycleFix) st.pps.TimeValid = false;
 }
 
@@ -96,7 +100,7 @@ void StartSecond(ReceiverTimeState& st, const TimeKeepingLinks& links, const Sen
   rx.FixSentenceSeen = true;
   rx.CycleFix = r.fix;
   rx.CycleFixFromBase = OfBaseKind(links.settings, r.kind);
-  Read(st, links, {.timeRead = r.hasTime, .fix = r.fix, .base = true, .arms = true});
+  Read(st, links.settings, {.timeRead = r.hasTime, .fix = r.fix, .base = true, .arms = true});
   if (!r.fix) st.pps.TimeValid = false;
   if (r.hasTime) {
     const TextIntake& text = st.text;
@@ -110,13 +114,14 @@ void StartSecond(ReceiverTimeState& st, const TimeKeepingLinks& links, const Sen
 // table entry), and that kind's second correction reads it wrong: its time
 // is not stepped on (see CheckAgainstTrustedClock), and the user is told
 // once which kind to choose.
-void NoteNewerReceiver(LabelReading& labels, const TimeKeepingLinks& links, const SentenceReport& r) {
-  if (!TraitsOf(links.settings.Receiver).olderGpsOnly || labels.NewerReceiverTold) return;
+void NoteNewerReceiver(LabelReading& labels, const Settings& settings, ReceiverReports& reports,
+                       const SentenceReport& r) {
+  if (!TraitsOf(settings.Receiver).olderGpsOnly || labels.NewerReceiverTold) return;
   if (r.talker == "GP" && r.kind != Kind::kGns && r.fraction == 0 && !labels.cycles.MultiRate()) return;
   labels.NewerReceiverTold = true;
   const std::string text = "設定した種類より新しい受信機のようです。受信機の種類を「その他」にしてください";
-  links.reports.ShowStatus(text);
-  links.reports.LogWithPcTime(text);
+  reports.ShowStatus(text);
+  reports.LogWithPcTime(text);
 }
 
 // GGA, RMC, GNS.
@@ -127,14 +132,14 @@ void TakeFixSentence(ReceiverTimeState& st, const TimeKeepingLinks& links, const
     if (static_cast<int>(r.kind) == st.timing.StarterKind) {
       StartSecond(st, links, r);
     } else {
-      JoinSecond(st, links, r);
+      JoinSecond(st, links.settings, r);
     }
     TakeTexts(st.rx, r);
     TakeDate(st, links, r);
     return;
   }
   const double label = LabelOf(r);
-  NoteNewerReceiver(st.labels, links, r);
+  NoteNewerReceiver(st.labels, links.settings, links.reports, r);
   LabelCycles& cycles = st.labels.cycles;
   cycles.NoteLabel(label, st.text.LineArrival, st.text.LinePosition);
   switch (cycles.TakeFixLabel(label)) {
@@ -144,7 +149,7 @@ void TakeFixSentence(ReceiverTimeState& st, const TimeKeepingLinks& links, const
       StartSecond(st, links, r);
       break;
     case LabelCycles::Verdict::kSameCycle:
-      JoinSecond(st, links, r);
+      JoinSecond(st, links.settings, r);
       break;
   }
   TakeTexts(st.rx, r);
@@ -161,37 +166,37 @@ void TakeBin1000(ReceiverTimeState& st, const TimeKeepingLinks& links, const Sen
   Copy(rx.GeoidText, r.geoid);
   if (r.binaryDatum && TraitsOf(links.settings.Receiver).binaryDatumCode) {
     if (*r.binaryDatum == "0") {
-      ShowDatum(st, links.reports, "WGS-84系");
+      ShowDatum(st.rx, links.reports, "WGS-84系");
     } else if (*r.binaryDatum == "178") {
-      ShowDatum(st, links.reports, "日本測地系");
+      ShowDatum(st.rx, links.reports, "日本測地系");
     } else {
-      ShowDatum(st, links.reports, "測地系:" + std::string(*r.binaryDatum));
+      ShowDatum(st.rx, links.reports, "測地系:" + std::string(*r.binaryDatum));
     }
   }
   TakeDate(st, links, r);
   rx.Bin1000Seen = true;
-  Read(st, links, {.arms = true});
+  Read(st, links.settings, {.arms = true});
 }
 
 void TakeBin1108(ReceiverTimeState& st, const TimeKeepingLinks& links, const SentenceReport& r) {
   Copy(st.rx.TimeMarkStatusText, r.ppsStatus);
   if (r.hasTime) ReadTimeOfDay(st.pps, st.labels, links, r.hour, r.minute, r.second);
-  Read(st, links, {.timeRead = r.hasTime, .fix = r.fix, .base = true, .ownStatus = true});
+  Read(st, links.settings, {.timeRead = r.hasTime, .fix = r.fix, .base = true, .ownStatus = true});
   ApplyMidnightDateStep(st.pps);
   st.rx.Bin1108Seen = true;
 }
 
-void TakeSsd(ReceiverTimeState& st, const TimeKeepingLinks& links, const SentenceReport& r) {
+void TakeSsd(ReceiverState& rx, ReceiverConfig& cfg, ReceiverReports& reports, const SentenceReport& r) {
   if (!r.datumName) return;
   const std::string_view key = r.datumName->substr(0, 4);
   if (key == "G001") {
-    ShowDatum(st, links.reports, "WGS-84系");
+    ShowDatum(rx, reports, "WGS-84系");
   } else if (key == "G003") {
-    ShowDatum(st, links.reports, "日本測地系");
+    ShowDatum(rx, reports, "日本測地系");
   } else {
-    ShowDatum(st, links.reports, "測地系:" + std::string(r.datumName->substr(1, 3)));
+    ShowDatum(rx, reports, "測地系:" + std::string(r.datumName->substr(1, 3)));
   }
-  if (r.hasDatumCode) links.cfg.ReceiverDatumCode = r.datumCode;
+  if (r.hasDatumCode) cfg.ReceiverDatumCode = r.datumCode;
 }
 
 }  // namespace
@@ -211,14 +216,14 @@ void TakeReport(ReceiverTimeState& st, const TimeKeepingLinks& links, const Sent
       return;
     case Kind::kTps:
       Copy(st.rx.TpsStatusText, r.ppsStatus);
-      Read(st, links, {.fix = r.fix, .ownStatus = true, .armsAnyKind = true});
+      Read(st, links.settings, {.fix = r.fix, .ownStatus = true, .armsAnyKind = true});
       st.rx.TpsSeen = true;
       return;
     case Kind::kSsd:
-      TakeSsd(st, links, r);
+      TakeSsd(st.rx, links.cfg, links.reports, r);
       return;
     case Kind::kGrmm:
-      if (r.datumName) ShowDatum(st, links.reports, *r.datumName);
+      if (r.datumName) ShowDatum(st.rx, links.reports, *r.datumName);
       return;
     case Kind::kBin1000:
       TakeBin1000(st, links, r);

@@ -92,7 +92,7 @@ bool HandleFixStart(ReceiverTimeState& st, const TimeKeepingLinks& links) {
     k.FixStarted = true;
     reports.ReceptionBegan(r.PpsSeen);
     if (!links.cfg.NmeaMode) {
-      // Binary frames come at a fixed time after the second.
+      // With binary frames the delay starts at 3 ticks.
       st.LearnedDelayTicks = 3;
       k.DelayTicks = 3;
       reports.DelayLearned(3);
@@ -140,21 +140,22 @@ void ShowTimeAndError(ReceiverTimeState& st, const TimeKeepingLinks& links) {
 }
 
 // The status text, with the beep for unstable reception.
-std::string StatusTextAndBeep(const PpsTimingRecord& r, const TimeKeepingLinks& links) {
+std::string StatusTextAndBeep(const PpsTimingRecord& r, const Settings& settings, bool nmea,
+                              ReceiverReports& reports) {
   static const char* const kTexts[3] = {"メッセージなし", "測位不能", "UTC非同期"};
-  const bool beepOnTrouble = links.settings.BeepCond == 2;
+  const bool beepOnTrouble = settings.BeepCond == 2;
   std::string text;
   if (r.FixQuality >= 0 && r.FixQuality < 3) {
     text = kTexts[r.FixQuality];
-    if (beepOnTrouble) links.reports.Beep();
+    if (beepOnTrouble) reports.Beep();
   } else {
-    text = links.cfg.NmeaMode ? "受信中(NMEA)" : "受信中(ﾊﾞｲﾅﾘ)";
+    text = nmea ? "受信中(NMEA)" : "受信中(ﾊﾞｲﾅﾘ)";
   }
   if (r.DelayOutOfRange) {
     text = "受信タイミングエラー";
-    if (beepOnTrouble && r.FixQuality == 3) links.reports.Beep();
+    if (beepOnTrouble && r.FixQuality == 3) reports.Beep();
   }
-  links.reports.ShowReceptionState(text);
+  reports.ShowReceptionState(text);
   return text;
 }
 
@@ -316,7 +317,7 @@ void ProcessSecond(ReceiverTimeState& st, const TimeKeepingLinks& links) {
   UpdateFixQuality(st.pps, st.rx, links.cfg.NmeaMode, TraitsOf(links.settings.Receiver));
   if (HandleFixStart(st, links)) return;
   ShowTimeAndError(st, links);
-  const std::string status = StatusTextAndBeep(st.pps, links);
+  const std::string status = StatusTextAndBeep(st.pps, links.settings, links.cfg.NmeaMode, links.reports);
   UpdateReceptionState(st.pps, links.reports, status);
 
   links.reports.ShowSecond(st.rx, st.timing.SentenceCount);

@@ -82,10 +82,10 @@ void Dispatch(ReceiverTimeState& st, const TimeKeepingLinks& links, std::string_
 }
 
 // Text without bursts is taken as arriving now.
-void NoteArrivalNow(TextIntake& text, const TimeKeepingLinks& links) {
-  text.LineArrival.counter = links.counterScale.Now();
-  text.LineArrival.pcNtp = links.clock.ReadNtpSeconds();
-  text.LineArrival.pcLocal = links.clock.GetLocalTime();
+void NoteArrivalNow(TextIntake& text, const CounterScale& counterScale, PcClock& clock) {
+  text.LineArrival.counter = counterScale.Now();
+  text.LineArrival.pcNtp = clock.ReadNtpSeconds();
+  text.LineArrival.pcLocal = clock.GetLocalTime();
   text.LineBurst = text.LineArrival;
 }
 
@@ -111,7 +111,7 @@ void ProcessReceivedText(ReceiverTimeState& st, const TimeKeepingLinks& links, s
   ReceiverConfig& cfg = links.cfg;
   size_t start = 0;
   size_t burst = 0;
-  if (bursts.empty()) NoteArrivalNow(intake, links);
+  if (bursts.empty()) NoteArrivalNow(intake, links.counterScale, links.clock);
   while (start < text.size()) {
     for (; burst < bursts.size() && bursts[burst].offset <= start; ++burst) {
       intake.LineArrival = bursts[burst].start;
