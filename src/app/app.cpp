@@ -2,6 +2,7 @@
 
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
+#include "app/time_keeping_links_of.h"
 #include "timekeeping/pps_edge_update.h"
 #include "timekeeping/receiver_tick.h"
 
@@ -83,11 +84,12 @@ void App::OnDsrChange(const EdgeCapture& edge) {
   if (!session || jumpWatch.CapturedBeforeJump(edge.counter)) return;
   ReceiverSession& s = *session;
   const EdgeOutcome outcome = s.link.OnDsrChange(s.time.pps, edge);
-  NoteDsrChange(s.time);
+  NoteDsrChange(s.time.timing, s.presenter);
   if (outcome.armed) {
     // The edge's count, moved back by a stated delay of the pulse.
-    PpsEdgeUpdate(s.time, {s.link.PcEdgeTime, s.link.RxEdgeTime, outcome.timeTaken, s.time.pps.EdgeCount,
-                           s.link.PcEdgeFine, outcome.outsideWindow, outcome.interval});
+    PpsEdgeUpdate(s.time, TimeKeepingLinksOf(*this, s), edgeReference,
+                  {s.link.PcEdgeTime, s.link.RxEdgeTime, outcome.timeTaken, s.time.pps.EdgeCount,
+                   s.link.PcEdgeFine, outcome.outsideWindow, outcome.interval});
   }
 }
 

@@ -11,7 +11,7 @@
 #include "app/network_reports.h"
 #include "app/receiver_session.h"
 #include "app/receiver_speed.h"
-#include "commands/test_dialog_model.h"
+#include "app/test_dialog_model.h"
 #include "common/log_sink.h"
 #include "common/status_sink.h"
 #include "timebase/counter_scale.h"

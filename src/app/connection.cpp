@@ -27,7 +27,7 @@ void OpenPort(App& app) {
     const Settings& s = app.settings;
     if (s.PpsDelayUs == 0 && s.PpsSpreadUs == 0) {
       const std::string device = app.platform.serialPort.DevicePath(line.portIndex, line.device);
-      session->time.UnseenPulseLatency = app.platform.serialPort.PulseLatencyOf(device);
+      session->time.pulses.UnseenPulseLatency = app.platform.serialPort.PulseLatencyOf(device);
     }
   }
   const auto result = app.platform.serialPort.Open(line, app, errorText);
@@ -51,17 +51,14 @@ NetworkSessionDeps NetworkSessionDepsOf(App& app) {
 
 ReceiverSessionDeps ReceiverSessionDepsOf(App& app) {
   Platform& p = app.platform;
-  return {app.settings, p.serialPort, p.timers, p.messageBoxes, p.beeper, p.clock,
-          app.counterScale, app.discipline, app.edgeReference, app.burstDelay, app.view, app,
-          app, app.tick.ClockSetPending,
+  return {app.settings, p.serialPort, p.timers, p.messageBoxes, p.beeper, app.counterScale, app.view, app, app,
           [&app](int minute, int second) {
             const TestDialogModel* dialog = app.TestDialog();
             if (dialog && dialog->CheckBoxAutoSync && !app.settings.ServerIpAddr.empty() &&
                 app.client.schedule.Due(minute, second, app.settings.NtpIntv)) {
               app.client.SendSntpRequest(ClientRole::kReceiver, app.ServiceSource(), kSendPeriodic);
             }
-          },
-          app.leapSeconds};
+          }};
 }
 
 void ConnectNetwork(App& app, bool again) {

@@ -2,10 +2,10 @@
 #include <array>
 #include <string>
 
-#include "timekeeping/receiver_view.h"
+#include "app/receiver_view.h"
 
-// What the main window shows, named after its controls. The time keeping
-// fills its part (the receiver's fields); the rest is the connection's.
+// What the main window shows, named after its controls. The receiver
+// presenter fills its part (the receiver's fields); the rest is the connection's.
 // The window copies it into its widgets after each event it forwards; the
 // enabled states come from App::Controls().
 struct MainView : ReceiverView {

@@ -15,7 +15,7 @@ TimeSource App::ServiceSource() const {
   // A receiver without usable time (no fix, or silent) is served as the
   // local clock it leaves behind, not as GPS time; so is the PC clock until
   // a check has found it on the receiver's time (or a step put it there).
-  const TimeKeeper& time = session->time;
+  const ReceiverTimeState& time = session->time;
   // Nor is one whose time the clock discipline refused at its last check.
   if (!time.TimeUsable() || discipline.State().sourceRefused) return TimeSource::kPcClock;
   if (time.EdgeReferenceFresh()) return TimeSource::kReceiverPps;

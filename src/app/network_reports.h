@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/test_dialog_model.h"
+#include "common/test_dialog_rows.h"
 #include "common/log_rate_limit.h"
 #include "common/log_sink.h"
 #include "common/status_sink.h"

@@ -20,7 +20,7 @@ CommandRunnerHooks ReceiverCommandHooks(ReceiverSession& s) {
   // Until the first usable data in the new format, the receiver's mode is
   // not known, so the command button waits for them too.
   hooks.restartReception = [&s] {
-    RestartReception(s.time);
+    RestartReception(s.time, s.cfg);
     s.link.ClearText();
     s.CommandsAvailable = false;
   };
@@ -29,8 +29,10 @@ CommandRunnerHooks ReceiverCommandHooks(ReceiverSession& s) {
 
 void InitialiseReceiver(App& app) {
   ReceiverSession& s = *app.Receiver();
-  s.CommandsAvailable = RunReceiverInitialisation(s.cfg, s.time.Kind());
-  s.commands.Run(StartupCommandSequence(s.time.Kind().startup));
+  // The kind cannot change while connected.
+  const ReceiverKindTraits& kind = TraitsOf(app.settings.Receiver);
+  s.CommandsAvailable = RunReceiverInitialisation(s.cfg, kind);
+  s.commands.Run(StartupCommandSequence(kind.startup));
 }
 
 bool RunJupiterCommand(App& app, const JupiterChoice& choice) {

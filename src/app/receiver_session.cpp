@@ -4,11 +4,9 @@
 
 ReceiverSession::ReceiverSession(const ReceiverSessionDeps& d)
     : link(static_cast<ReceiverKind>(d.settings.Receiver), d.counterScale),
-      time(TimeKeeperDeps{d.settings, d.settings.dSSS, d.clockSetPending, d.view, d.status, cfg,
-                          testDialog, d.log, d.beeper, d.clock, d.discipline, d.counterScale,
-                          d.edgeReference, d.burstDelay, d.leaps}),
+      time(d.settings),
+      presenter({d.settings, d.view, d.status, d.log, d.beeper, testDialog, d.secondEnded}),
       transmitter(d.port, d.status, d.log),
       commands(transmitter, d.timers, d.boxes, d.status, cfg, ReceiverCommandHooks(*this)) {
   testDialog.Exists = true;
-  time.SecondEnded = d.secondEnded;
 }

@@ -1,34 +1,29 @@
 #pragma once
 #include <functional>
 
+#include "app/receiver_presenter.h"
 #include "app/speed_hunt.h"
+#include "app/test_dialog_model.h"
 #include "commands/command_runner.h"
 #include "commands/command_transmitter.h"
-#include "commands/receiver_config.h"
-#include "commands/test_dialog_model.h"
+#include "link/receiver_config.h"
 #include "link/receiver_link.h"
-#include "timekeeping/time_keeper.h"
+#include "timekeeping/receiver_time_state.h"
 
 // What a receiver connection works with but does not own.
 struct ReceiverSessionDeps {
-  Settings& settings;  // `dSSS` keeps the delay measured against the 1PPS
+  Settings& settings;  // `dSSS` keeps the delay learned against the 1PPS
   SerialPort& port;
   Timers& timers;
   MessageBoxes& boxes;
   Beeper& beeper;
-  PcClock& clock;
   CounterScale& counterScale;
-  ClockDiscipline& discipline;
-  EdgeReference& edgeReference;
-  BurstDelay& burstDelay;
   ReceiverView& view;
   StatusSink& status;
   LogSink& log;
-  bool& clockSetPending;  // "同期" asks for a clock setting at the next second
   // Told at the end of each processed second (the test dialog's client asks
   // its server on schedule there).
   std::function<void(int minute, int second)> secondEnded;
-  const LeapSecondSchedule& leaps;
 };
 
 // Everything that lives for one receiver connection: connecting creates it,
@@ -43,7 +38,9 @@ struct ReceiverSession {
   // connection.
   TestDialogModel testDialog;
   ReceiverLink link;
-  TimeKeeper time;
+  // The time keeping's state, and where what it tells goes.
+  ReceiverTimeState time;
+  ReceiverPresenter presenter;
   // Commands to the receiver, one sequence at a time; destroyed with the
   // session, which drops what is left of a sequence.
   CommandTransmitter transmitter;

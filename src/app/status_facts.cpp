@@ -48,10 +48,9 @@ void DeviceFacts(const App& app, StatusFacts& f) {
   }
 }
 
-void ReceiverFacts(const ReceiverSession& session, StatusFacts& f) {
-  const TimeKeeper& tk = session.time;
-  f.fix = FixText(tk.pps.FixQuality);
-  const std::string& count = tk.view.EditNumSat;
+void ReceiverFacts(const ReceiverSession& session, const ReceiverView& view, StatusFacts& f) {
+  f.fix = FixText(session.time.pps.FixQuality);
+  const std::string& count = view.EditNumSat;
   char* end = nullptr;
   const long n = std::strtol(count.c_str(), &end, 10);
   if (!count.empty() && end != count.c_str() && n >= 0 && n < 1000) f.satellites = static_cast<int>(n);
@@ -102,7 +101,7 @@ StatusFacts GatherStatus(const App& app) {
       break;
   }
   DeviceFacts(app, f);
-  if (const ReceiverSession* session = app.Receiver()) ReceiverFacts(*session, f);
+  if (const ReceiverSession* session = app.Receiver()) ReceiverFacts(*session, app.view, f);
   const ServiceClaim claim = app.ServiceClaimNow();
   f.stratum = claim.stratum;
   f.referenceId = ReferenceIdText(claim);

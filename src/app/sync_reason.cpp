@@ -17,12 +17,13 @@ NotSynchronised SettingRefused(const App& app) {
 }
 
 std::optional<NotSynchronised> ReceiverReason(const App& app, const ReceiverSession& session) {
-  const TimeKeeper& tk = session.time;
-  const PpsTimingRecord& r = tk.pps;
-  const SecondTiming& k = tk.timing;
+  const ReceiverTimeState& time = session.time;
+  const PpsTimingRecord& r = time.pps;
+  const SecondTiming& k = time.timing;
+  const LabelReading& labels = time.labels;
   const ClockState& state = app.discipline.State();
   if (session.PortLost) return NotSynchronised{"port_lost", "the receiver's port was lost"};
-  if (k.DataWait.Running() && tk.ReceivedTextBytes == 0) {
+  if (k.DataWait.Running() && time.text.ReceivedTextBytes == 0) {
     return NotSynchronised{"no_data", "nothing received from the receiver"};
   }
   if (k.StallReported) return NotSynchronised{"reception_stopped", "reception from the receiver stopped"};
@@ -41,11 +42,11 @@ std::optional<NotSynchronised> ReceiverReason(const App& app, const ReceiverSess
   if (r.DateRefused) {
     return NotSynchronised{"date_refused", "the receiver's date cannot be true: its time is refused as a source"};
   }
-  if (tk.SecondCorrectionTold) {
+  if (labels.SecondCorrectionTold) {
     return NotSynchronised{"second_correction",
-                           StrPrintf("wrong second correction (%+d fits the clock)", tk.SecondCorrectionFits)};
+                           StrPrintf("wrong second correction (%+d fits the clock)", labels.SecondCorrectionFits)};
   }
-  if (tk.NewerReceiverTold && !tk.LearnedSecondCorrection) {
+  if (labels.NewerReceiverTold && !labels.LearnedSecondCorrection) {
     return NotSynchronised{"wrong_kind",
                            "the receiver is not of the kind set: its time is checked, never set"};
   }

@@ -42,7 +42,7 @@ void ButtonSyncServClick(App& app) {
 }
 
 std::string LabelChecksumText(const App& app) {
-  const unsigned long long errors = app.Receiver() ? app.Receiver()->time.ChecksumErrors : 0;
+  const unsigned long long errors = app.Receiver() ? app.Receiver()->time.text.ChecksumErrors : 0;
   return StrPrintf("ﾁｪｯｸｻﾑ異常: %llu", errors);
 }
 

@@ -5,7 +5,7 @@ class App;
 
 // The test dialog's handlers that need the receiver connection or the
 // network client. The others act on the model alone
-// (commands/test_dialog_handlers.h).
+// (test_dialog_handlers.h).
 namespace etccomm {
 
 enum class SendCommOutcome { kSent, kEmpty, kBinary, kNoReceiver };

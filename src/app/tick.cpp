@@ -6,6 +6,8 @@
 #include "app/app.h"
 #include "app/connection.h"
 #include "app/receiver_commands.h"
+#include "app/receiver_speed.h"
+#include "app/time_keeping_links_of.h"
 #include "common/text_format.h"
 #include "timekeeping/receiver_tick.h"
 #include "timekeeping/sentence_dispatcher.h"
@@ -33,7 +35,8 @@ void TickOffline(App& app) {
 // the first usable data, then the lines received since the last tick.
 void TickReceiver(App& app, ReceiverSession& s) {
   app.client.TickReceiver();
-  if (TickReceiverTiming(s.time)) {
+  const TimeKeepingLinks links = TimeKeepingLinksOf(app, s);
+  if (TickReceiverTiming(s.time, links)) {
     app.ShowStatus("通信の準備中");
     InitialiseReceiver(app);
   }
@@ -42,7 +45,7 @@ void TickReceiver(App& app, ReceiverSession& s) {
     const std::string text = s.link.sentenceBuffer.Text();
     const std::vector<TextBurst> bursts = std::move(s.link.textBursts);
     s.link.ClearText();
-    ProcessReceivedText(s.time, text, bursts);
+    ProcessReceivedText(s.time, links, text, bursts);
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include "commands/command_sequence.h"
 #include "commands/command_transmitter.h"
-#include "commands/receiver_config.h"
+#include "link/receiver_config.h"
 #include "platform/message_boxes.h"
 #include "platform/timers.h"
 

@@ -4,7 +4,7 @@
 
 #include "commands/command_sequence.h"
 #include "commands/dialog_input.h"
-#include "commands/receiver_config.h"
+#include "link/receiver_config.h"
 
 // What the closed GT-77 dialog hands on: the seven sentence boxes (in the
 // order of ReceiverConfig::Sentence), the TRAIM switch (0 to 2), the 1PPS

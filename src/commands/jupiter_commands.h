@@ -6,7 +6,7 @@
 
 #include "commands/command_sequence.h"
 #include "commands/dialog_input.h"
-#include "commands/receiver_config.h"
+#include "link/receiver_config.h"
 
 // The Jupiter command dialog's items ("コマンド一覧").
 enum JupiterItem : int {

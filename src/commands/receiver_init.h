@@ -1,6 +1,6 @@
 #pragma once
 #include "commands/command_sequence.h"
-#include "commands/receiver_config.h"
+#include "link/receiver_config.h"
 #include "common/receiver_kinds.h"
 
 // The first usable data of a receiver connection: sentence learning starts

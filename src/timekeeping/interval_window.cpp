@@ -4,28 +4,27 @@
 
 #include "common/text_format.h"
 #include "timekeeping/pps_edge_update.h"
-#include "timekeeping/time_keeper.h"
 
-void FollowIntervalWindow(TimeKeeper& tk, const ArmedEdge& edge) {
+void FollowIntervalWindow(PpsTimingRecord& r, PulseChecks& pulses, SecondTiming& timing,
+                          CounterScale& counterScale, LogSink& log, const ArmedEdge& edge) {
   if (!edge.outsideWindow) {
-    tk.EdgesOutsideWindow = 0;
-    tk.OutsideRun.Clear();
+    pulses.EdgesOutsideWindow = 0;
+    pulses.OutsideRun.Clear();
     return;
   }
-  PpsTimingRecord& r = tk.pps;
-  tk.EdgesOutsideWindow += 1;
-  tk.timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
-  const uint32_t frequency = tk.counterScale.CounterFrequency();
+  pulses.EdgesOutsideWindow += 1;
+  timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
+  const uint32_t frequency = counterScale.CounterFrequency();
   const uint32_t nominal = frequency != 0 ? frequency : 1000;
   // The new intervals agree with each other as closely as the good ones
   // agreed with the window: those of a jittery pulse refused on both sides
   // of it do not.
   const uint32_t half = std::max((r.IntervalMax - r.IntervalMin) / 2, 2u);
-  if (!tk.OutsideRun.Add(edge.interval, nominal, half)) return;
+  if (!pulses.OutsideRun.Add(edge.interval, nominal, half)) return;
 
-  const uint32_t median = tk.OutsideRun.Median();
-  tk.OutsideRun.Clear();
-  tk.EdgesOutsideWindow = 0;
+  const uint32_t median = pulses.OutsideRun.Median();
+  pulses.OutsideRun.Clear();
+  pulses.EdgesOutsideWindow = 0;
   r.IntervalMin = median - half;
   r.IntervalMax = median + half;
   r.IntervalStatsLimit = static_cast<uint32_t>(median * 1.1);
@@ -33,8 +32,8 @@ void FollowIntervalWindow(TimeKeeper& tk, const ArmedEdge& edge) {
   r.IntervalMean = 0;
   r.IntervalM2 = 0;
   r.Recent.Clear();
-  if (frequency != 0) tk.counterScale.Calibrate(median);
-  tk.log.LogWithPcTime(StrPrintf(
+  if (frequency != 0) counterScale.Calibrate(median);
+  log.LogWithPcTime(StrPrintf(
       "1PPS信号の間隔が変わりました(%u → %u)。カウンタの速さが変わったため合わせ直します", nominal,
       median));
 }

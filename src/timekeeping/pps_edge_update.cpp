@@ -1,10 +1,12 @@
 #include "timekeeping/pps_edge_update.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
 #include "timekeeping/interval_window.h"
 #include "timekeeping/second_processing.h"
-#include "timekeeping/time_keeper.h"
 #include "timekeeping/trusted_clock_check.h"
 
 
@@ -13,60 +15,91 @@ namespace {
 // An edge's jitter (one standard deviation) beyond which the user is told.
 constexpr double kEdgeStrayTold = 0.001;
 
+// How far one edge's time strays (s), from the spread of the edge
+// intervals (each has the jitter of two edges); a millisecond until the
+// statistics tell, or when edges are timed in milliseconds.
+double EdgeJitter(const PpsTimingRecord& pps, uint32_t frequency) {
+  if (frequency == 0 || pps.IntervalCount < 10) return 0.001;
+  const double spread = std::sqrt(pps.IntervalM2 / (pps.IntervalCount - 1)) / std::sqrt(2.0);
+  return std::max(spread / frequency, 1e-6);
+}
+
+// How far one edge's time may be from the true second, as far as can be
+// known (s): five robust deviations of the recent intervals (an interval
+// holds two edges' strays, so this covers an edge's own several times
+// over, and a fixed latency of the same order that no interval can show,
+// as a USB adapter's polling has), never below the edge worker's wake-up,
+// plus the user's stated uncertainty of the pulse's delay, or, with none
+// stated, the USB adapter's latency. 10 ms until enough intervals tell.
+double EdgeBound(const PpsTimingRecord& pps, const PulseChecks& pulses, const Settings& settings,
+                 uint32_t frequency) {
+  // What no edge shows: the user's stated uncertainty, or a USB adapter's latency.
+  const double unseen =
+      settings.PpsSpreadUs * 1e-6 + (pulses.UnseenPulseLatency ? pulses.UnseenPulseLatency->seconds : 0);
+  if (frequency == 0 || pps.Recent.Count() < 10) return 0.01 + unseen;
+  const double robust = 1.4826 * pps.Recent.MedianAbsoluteDeviation() / frequency;
+  return std::max(5 * robust, kWakeUpResolution) + unseen;
+}
+
 }  // namespace
 
-void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge) {
-  PpsTimingRecord& r = tk.pps;
-  FollowIntervalWindow(tk, edge);
-  if (r.LeapSecond) tk.timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
+void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, EdgeReference& edgeReference,
+                   const ArmedEdge& edge) {
+  PpsTimingRecord& r = st.pps;
+  PulseChecks& pulses = st.pulses;
+  ReceiverReports& reports = links.reports;
+  FollowIntervalWindow(r, pulses, st.timing, links.counterScale, reports, edge);
+  // Read after the window is followed: that may calibrate the counter.
+  const uint32_t frequency = links.counterScale.CounterFrequency();
+  if (r.LeapSecond) st.timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
   // The time sentence's cycle began this long after the fix it labelled
   // (FixToSecond before this edge): what the second is placed by when the
   // 1PPS goes. A delay the kind's sentences cannot have means the edge is
   // not the receiver's pulse of this second (another source, an extra
   // pulse): the 1PPS and the sentences do not vouch for each other, and the
   // edge is not taken.
-  const bool binary = !tk.cfg.NmeaMode;
+  const bool binary = !links.cfg.NmeaMode;
   const double delay =
-      r.FixToSecond - tk.counterScale.SecondsBetween(tk.timing.SecondArrival.counter, edge.count);
-  const bool agrees = tk.burstDelay.Plausible(binary, delay);
-  if (edge.timeTaken) tk.PpsDisagrees = !agrees;
-  if (edge.timeTaken && !agrees && !tk.PpsDisagreementTold) {
-    tk.PpsDisagreementTold = true;
-    tk.log.LogWithPcTime(StrPrintf(
+      r.FixToSecond - links.counterScale.SecondsBetween(st.timing.SecondArrival.counter, edge.count);
+  const bool agrees = links.burstDelay.Plausible(binary, delay);
+  if (edge.timeTaken) pulses.PpsDisagrees = !agrees;
+  if (edge.timeTaken && !agrees && !pulses.PpsDisagreementTold) {
+    pulses.PpsDisagreementTold = true;
+    reports.LogWithPcTime(StrPrintf(
         "1PPS信号が受信機の時刻と合いません(センテンスの%.0fms後のはずが%.0fms後)。1PPSを使いません",
-        tk.burstDelay.For(binary).delay * 1000, delay * 1000));
+        links.burstDelay.For(binary).delay * 1000, delay * 1000));
   }
   // Edges that stray by milliseconds come through an adapter that polls
   // the line (USB): what is served from them claims that much, and a delay
   // the user states of the adapter is taken off.
-  if (edge.timeTaken && agrees && tk.UnseenPulseLatency && !tk.PpsLatencyTold) {
-    tk.PpsLatencyTold = true;
-    const std::string driver = tk.UnseenPulseLatency->driver.empty() ? "USB" : tk.UnseenPulseLatency->driver;
-    tk.log.LogWithPcTime(StrPrintf(
+  if (edge.timeTaken && agrees && pulses.UnseenPulseLatency && !pulses.PpsLatencyTold) {
+    pulses.PpsLatencyTold = true;
+    const std::string driver =
+        pulses.UnseenPulseLatency->driver.empty() ? "USB" : pulses.UnseenPulseLatency->driver;
+    reports.LogWithPcTime(StrPrintf(
         "1PPS信号はUSB変換器(%s)を経由します。遅れ(最大%.0fms)を配信する時刻の誤差に含めます。"
         "遅れが分かっていれば設定で1PPSの遅れを指定してください",
-        driver.c_str(), tk.UnseenPulseLatency->seconds * 1000));
+        driver.c_str(), pulses.UnseenPulseLatency->seconds * 1000));
   }
-  if (edge.timeTaken && agrees && !tk.PpsStrayTold && !tk.UnseenPulseLatency && tk.settings.PpsDelayUs == 0 &&
-      tk.pps.Recent.Count() >= 10 && tk.EdgeJitter() > kEdgeStrayTold) {
-    tk.PpsStrayTold = true;
-    tk.log.LogWithPcTime(StrPrintf(
+  if (edge.timeTaken && agrees && !pulses.PpsStrayTold && !pulses.UnseenPulseLatency &&
+      links.settings.PpsDelayUs == 0 && r.Recent.Count() >= 10 && EdgeJitter(r, frequency) > kEdgeStrayTold) {
+    pulses.PpsStrayTold = true;
+    reports.LogWithPcTime(StrPrintf(
         "1PPS信号のタイミングが%.1fmsばらつきます(USB変換器など)。配信する時刻の誤差に含めます。"
         "遅れが分かっていれば設定で1PPSの遅れを指定してください",
-        tk.EdgeJitter() * 1000));
+        EdgeJitter(r, frequency) * 1000));
   }
   if (edge.timeTaken && agrees) {
-    tk.EdgeTaken = true;
-    tk.TakenEdgeTime = edge.rxEdgeTime;
-    tk.TakenEdgeCount = edge.count;
+    st.EdgeTaken = true;
+    st.TakenEdgeTime = edge.rxEdgeTime;
+    st.TakenEdgeCount = edge.count;
     // The served time runs from this edge: only one that agrees.
-    tk.edgeReference.LastEdgeCount = edge.count;
-    NtpTimestampEncode(edge.rxEdgeTime, tk.edgeReference.EdgeNtpTime);
-    tk.timing.TicksSinceEdgeTaken = 0;
-    tk.burstDelay.Learn(binary, delay);
+    edgeReference.LastEdgeCount = edge.count;
+    NtpTimestampEncode(edge.rxEdgeTime, edgeReference.EdgeNtpTime);
+    st.timing.TicksSinceEdgeTaken = 0;
+    links.burstDelay.Learn(binary, delay);
   }
-  tk.view.EditJst = Hms(r.LocalHour, r.Minute, r.Second);
-  tk.view.EditUtc = Hms(r.UtcHour, r.Minute, r.Second);
+  reports.ShowTimes(Hms(r.LocalHour, r.Minute, r.Second), Hms(r.UtcHour, r.Minute, r.Second));
 
   ClockMeasurement m;
   m.source = ClockSource::kPps;
@@ -74,12 +107,12 @@ void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge) {
   m.pc = edge.pcEdgeTime;
   m.pcFine = edge.pcEdgeFine;
   m.count = edge.count;
-  m.uncertainty = tk.EdgeJitter();
-  m.bound = tk.EdgeBound();
+  m.uncertainty = EdgeJitter(r, frequency);
+  m.bound = EdgeBound(r, pulses, links.settings, frequency);
   m.second = r.Second;
   m.usable = edge.timeTaken && agrees && !r.LeapSecond;
   m.stamp = ReceiverStamp(r);
-  CheckAgainstTrustedClock(tk, m, false);
-  tk.discipline.Measure(m);
-  if (r.Second % 5 == 0) tk.view.EditPcErr = StrPrintf("%+lld", static_cast<long long>(m.ErrorMs() / 10));
+  CheckAgainstTrustedClock(st.labels, links, m, false);
+  links.discipline.Measure(m);
+  if (r.Second % 5 == 0) reports.ShowPcError(StrPrintf("%+lld", static_cast<long long>(m.ErrorMs() / 10)));
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 
-class TimeKeeper;
+#include "timebase/edge_reference.h"
+#include "timekeeping/receiver_time_state.h"
+#include "timekeeping/time_keeping_links.h"
 
 // What the link took of an armed edge: its PC and receiver times (those of
 // the last edge whose time was taken), whether this edge's time was taken,
@@ -25,4 +27,6 @@ struct ArmedEdge {
 // adjustment, advanced by the counter time since the edge was captured), and
 // learns from a taken edge how late the time sentence's burst comes. The
 // edge of a leap second ends what the edge before it serves.
-void PpsEdgeUpdate(TimeKeeper& tk, const ArmedEdge& edge);
+// The served time runs from a taken edge that agrees (`edgeReference`).
+void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, EdgeReference& edgeReference,
+                   const ArmedEdge& edge);

@@ -2,7 +2,6 @@
 
 #include "common/text_format.h"
 #include "timekeeping/second_processing.h"
-#include "timekeeping/time_keeper.h"
 
 namespace {
 
@@ -12,19 +11,19 @@ constexpr int kStallTicks = 30;
 // taken from the sentences until it returns.
 constexpr int kPpsLostTicks = 20;
 
-bool AwaitFirstData(TimeKeeper& tk) {
-  SecondTiming& k = tk.timing;
-  UpdateFixQuality(tk);
+bool AwaitFirstData(ReceiverTimeState& st, const TimeKeepingLinks& links) {
+  SecondTiming& k = st.timing;
+  UpdateFixQuality(st.pps, st.rx, links.cfg.NmeaMode, TraitsOf(links.settings.Receiver));
   bool usable = false;
-  if (tk.pps.FixQuality >= 2) {
+  if (st.pps.FixQuality >= 2) {
     k.DataWait.Stop();
     k.FixStartPending = true;
-    tk.pps.DelayOutOfRange = false;
+    st.pps.DelayOutOfRange = false;
     k.StartCheckCount = 0;
     usable = true;
   } else if (k.DataWait.Count()) {
-    const LocalTimeRecord t = tk.clock.GetLocalTime();
-    tk.status.ShowStatus(Stamped(t.Hour, t.Minute, t.Second, "受信できません!!"));
+    const LocalTimeRecord t = links.clock.GetLocalTime();
+    links.reports.ShowStatus(Stamped(t.Hour, t.Minute, t.Second, "受信できません!!"));
     k.DataWait.Start();
   }
   k.SecondPending = false;
@@ -34,46 +33,46 @@ bool AwaitFirstData(TimeKeeper& tk) {
 // Reception that was running and stopped is told once, in the status bar and
 // the log; the reception state leaves normal, so "同期" waits for it, and
 // its return is logged as "正常受信に復帰".
-void WatchReception(TimeKeeper& tk) {
-  SecondTiming& k = tk.timing;
+void WatchReception(ReceiverTimeState& st, const TimeKeepingLinks& links) {
+  SecondTiming& k = st.timing;
+  ReceiverReports& reports = links.reports;
   if (k.DataWait.Running() || k.FixStartPending) {
     k.TicksSinceSecond = 0;
     return;
   }
-  if (tk.pps.PpsSeen && ++k.TicksSinceEdge > kPpsLostTicks) {
-    tk.pps.PpsSeen = false;
+  if (st.pps.PpsSeen && ++k.TicksSinceEdge > kPpsLostTicks) {
+    st.pps.PpsSeen = false;
     k.PpsLost = true;
-    tk.log.LogWithPcTime("1PPS信号が途絶えました");
+    reports.LogWithPcTime("1PPS信号が途絶えました");
   }
   if (++k.TicksSinceSecond < kStallTicks || k.StallReported) return;
   k.StallReported = true;
-  const LocalTimeRecord t = tk.clock.GetLocalTime();
-  tk.status.ShowStatus(Stamped(t.Hour, t.Minute, t.Second, "受信が途絶えました!!"));
-  tk.ShownStatus.clear();
-  tk.log.LogWithPcTime("受信が途絶えました");
-  tk.pps.ReceptionOk = false;
+  const LocalTimeRecord t = links.clock.GetLocalTime();
+  reports.ShowStatus(Stamped(t.Hour, t.Minute, t.Second, "受信が途絶えました!!"));
+  reports.ReceptionStateHidden();
+  reports.LogWithPcTime("受信が途絶えました");
+  st.pps.ReceptionOk = false;
 }
 
 }  // namespace
 
-bool TickReceiverTiming(TimeKeeper& tk) {
-  SecondTiming& k = tk.timing;
+bool TickReceiverTiming(ReceiverTimeState& st, const TimeKeepingLinks& links) {
+  SecondTiming& k = st.timing;
   if (k.TicksSinceEdgeTaken <= kEdgeReferenceFreshTicks) k.TicksSinceEdgeTaken += 1;
-  const bool usable = k.DataWait.Running() && AwaitFirstData(tk);
-  WatchReception(tk);
+  const bool usable = k.DataWait.Running() && AwaitFirstData(st, links);
+  WatchReception(st, links);
   if (k.SecondPending) {
     k.PendingSecondTicks += 1;
-    if (!tk.pps.PpsSeen && k.PendingSecondTicks >= k.DelayTicks) ProcessSecond(tk);
+    if (!st.pps.PpsSeen && k.PendingSecondTicks >= k.DelayTicks) ProcessSecond(st, links);
   }
   if (!k.PpsMarkerSeen) k.SentenceToPpsTicks += 1;
   return usable;
 }
 
-void NoteDsrChange(TimeKeeper& tk) {
-  SecondTiming& k = tk.timing;
+void NoteDsrChange(SecondTiming& k, LogSink& log) {
   k.TicksSinceEdge = 0;
   if (k.PpsLost) {
     k.PpsLost = false;
-    tk.log.LogWithPcTime("1PPS信号が復帰しました");
+    log.LogWithPcTime("1PPS信号が復帰しました");
   }
 }

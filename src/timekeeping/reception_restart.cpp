@@ -1,17 +1,15 @@
 #include "timekeeping/reception_restart.h"
 
-#include "timekeeping/time_keeper.h"
-
-void RestartReception(TimeKeeper& tk) {
-  SecondTiming& k = tk.timing;
+void RestartReception(ReceiverTimeState& st, ReceiverConfig& cfg) {
+  SecondTiming& k = st.timing;
   k.DataWait.Start();
   k.SecondPending = false;
   k.SentenceCount = 0;
-  tk.cfg.NmeaMode = true;
-  tk.pps.ReceiverDateKnown = false;
-  tk.pps.PpsSeen = false;
-  tk.pps.ReceptionOk = false;
-  ReceiverState& rx = tk.rx;
+  cfg.NmeaMode = true;
+  st.pps.ReceiverDateKnown = false;
+  st.pps.PpsSeen = false;
+  st.pps.ReceptionOk = false;
+  ReceiverState& rx = st.rx;
   rx.FixSentenceSeen = rx.CycleFix = rx.CycleFixFromBase = false;
   rx.Bin1000Seen = rx.Bin1108Seen = rx.TpsSeen = false;
 }

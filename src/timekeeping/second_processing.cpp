@@ -7,7 +7,6 @@
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
 #include "link/receiver_second.h"
-#include "timekeeping/time_keeper.h"
 #include "timekeeping/trusted_clock_check.h"
 
 LocalTimeRecord ReceiverStamp(const PpsTimingRecord& r) {
@@ -22,9 +21,8 @@ namespace {
 
 bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
 
-void LogAtReceiverTime(TimeKeeper& tk, const std::string& message) {
-  const PpsTimingRecord& r = tk.pps;
-  tk.log.LogLine(Stamped(r.LocalHour, r.Minute, r.Second, message));
+void LogAtReceiverTime(const PpsTimingRecord& r, LogSink& log, const std::string& message) {
+  log.LogLine(Stamped(r.LocalHour, r.Minute, r.Second, message));
 }
 
 // The statistics and the window of the 1PPS intervals start again.
@@ -41,37 +39,37 @@ void RestartIntervalStatistics(PpsTimingRecord& r) {
 // With 1PPS the second is the last edge's, advanced by the counter time since
 // that edge; without it the second placed before its burst's arrival by the
 // sentence delay.
-void SetPcClockFromReceiver(TimeKeeper& tk) {
-  PpsTimingRecord& r = tk.pps;
+void SetPcClockFromReceiver(const ReceiverTimeState& st, const TimeKeepingLinks& links) {
+  const PpsTimingRecord& r = st.pps;
   if (!r.ReceptionOk || r.DateRefused) {
     // Shown until the status changes, and kept in the log.
-    tk.status.ShowStatus("時刻校正不能");
-    LogAtReceiverTime(tk, "時刻校正不能");
+    links.reports.ShowStatus("時刻校正不能");
+    LogAtReceiverTime(r, links.reports, "時刻校正不能");
     return;
   }
-  const double second = ReceiverSecondTime(tk);
-  if (r.PpsSeen && tk.EdgeTaken && tk.TakenEdgeTime == second) {
-    tk.discipline.ManualStep(second, tk.TakenEdgeCount, ClockSource::kPps, ReceiverStamp(r), true);
+  const double second = ReceiverSecondTime(r, links.clock);
+  if (r.PpsSeen && st.EdgeTaken && st.TakenEdgeTime == second) {
+    links.discipline.ManualStep(second, st.TakenEdgeCount, ClockSource::kPps, ReceiverStamp(r), true);
     return;
   }
-  const BurstDelay::Estimate e = tk.burstDelay.For(!tk.cfg.NmeaMode);
-  tk.discipline.ManualStep(second - r.FixToSecond + e.delay, tk.timing.SecondArrival.counter,
-                           ClockSource::kSentences, ReceiverStamp(r), true);
+  const BurstDelay::Estimate e = links.burstDelay.For(!links.cfg.NmeaMode);
+  links.discipline.ManualStep(second - r.FixToSecond + e.delay, st.timing.SecondArrival.counter,
+                              ClockSource::kSentences, ReceiverStamp(r), true);
 }
 
 // The first second after usable data began. Returns true when the second
 // ends here.
-bool HandleFixStart(TimeKeeper& tk) {
-  SecondTiming& k = tk.timing;
-  PpsTimingRecord& r = tk.pps;
-  ReceiverView& v = tk.view;
+bool HandleFixStart(ReceiverTimeState& st, const TimeKeepingLinks& links) {
+  SecondTiming& k = st.timing;
+  PpsTimingRecord& r = st.pps;
+  ReceiverReports& reports = links.reports;
   if (!k.FixStartPending) return false;
   // The status bar showed connection texts meanwhile: the next status is
   // written whatever it is.
-  tk.ShownStatus.clear();
+  reports.ReceptionStateHidden();
   if (r.FixQuality < 2) {
     if (++k.StartCheckCount > 60) {
-      tk.status.ShowStatus("正常に通信できません!!");
+      reports.ShowStatus("正常に通信できません!!");
       k.FixStartPending = false;
       k.DataWait.Start();
     }
@@ -79,7 +77,7 @@ bool HandleFixStart(TimeKeeper& tk) {
     k.FixStartPending = false;
     r.ReceptionOk = true;
     RestartIntervalStatistics(r);
-    const uint32_t frequency = tk.counterScale.CounterFrequency();
+    const uint32_t frequency = links.counterScale.CounterFrequency();
     if (frequency != 0) {
       r.IntervalMin = static_cast<uint32_t>(frequency * 0.98);
       r.IntervalMax = static_cast<uint32_t>(frequency * 1.02);
@@ -89,19 +87,17 @@ bool HandleFixStart(TimeKeeper& tk) {
       r.IntervalMax = 1020;
       r.IntervalStatsLimit = 1100;
     }
-    tk.position = PositionStats{};
-    v.LabelPpsCtr.clear();
-    tk.rx.DatumText.clear();
-    v.LabelMapDatum.clear();
+    st.position = PositionStats{};
+    st.rx.DatumText.clear();
     k.FixStarted = true;
-    if (r.PpsSeen) v.CSpinButtondSSVisible = false;
-    if (!tk.cfg.NmeaMode) {
-      tk.delaySetting = 3;
+    reports.ReceptionBegan(r.PpsSeen);
+    if (!links.cfg.NmeaMode) {
+      // With binary frames the delay starts at 3 ticks.
+      st.LearnedDelayTicks = 3;
       k.DelayTicks = 3;
-      v.EditdSS = StrPrintf("%+d", 3 * 10 + 10);
+      reports.DelayLearned(3);
     }
-    LogAtReceiverTime(tk, StrPrintf("接続開始(Performance Frequency : %u)", frequency));
-    tk.testDialog.TestDialogShown = false;
+    LogAtReceiverTime(r, reports, StrPrintf("接続開始(Performance Frequency : %u)", frequency));
   }
   k.SecondPending = false;
   return true;
@@ -111,26 +107,25 @@ bool HandleFixStart(TimeKeeper& tk) {
 // fix the time sentence labelled (its fraction included) is placed the
 // sentence delay before the first byte of its cycle, and the PC clock read
 // at that arrival is measured against it.
-void ShowTimeAndError(TimeKeeper& tk) {
-  PpsTimingRecord& r = tk.pps;
-  ReceiverView& v = tk.view;
+void ShowTimeAndError(ReceiverTimeState& st, const TimeKeepingLinks& links) {
+  const PpsTimingRecord& r = st.pps;
+  ReceiverReports& reports = links.reports;
   if (r.FixQuality < 2) {
-    v.EditPcErr = "??";
+    reports.ShowPcError("??");
     return;
   }
   // With 1PPS the edges measure; edges refused for disagreeing with the
   // sentences or for falling outside the interval window leave it to the
   // sentences.
-  if (r.PpsSeen && !tk.PpsDisagrees && !tk.PpsRefused()) return;
-  v.EditJst = Hms(r.LocalHour, r.Minute, r.Second);
-  v.EditUtc = Hms(r.UtcHour, r.Minute, r.Second);
+  if (r.PpsSeen && !st.pulses.PpsDisagrees && !st.pulses.PpsRefused()) return;
+  reports.ShowTimes(Hms(r.LocalHour, r.Minute, r.Second), Hms(r.UtcHour, r.Minute, r.Second));
 
-  const BurstDelay::Estimate e = tk.burstDelay.For(!tk.cfg.NmeaMode);
-  const CounterCapture& arrival = tk.timing.SecondArrival;
+  const BurstDelay::Estimate e = links.burstDelay.For(!links.cfg.NmeaMode);
+  const CounterCapture& arrival = st.timing.SecondArrival;
   ClockMeasurement m;
   m.source = ClockSource::kSentences;
   // The fix the sentence labelled, plus its burst's delay after the fix.
-  m.reference = ReceiverSecondTime(tk) - r.FixToSecond + e.delay;
+  m.reference = ReceiverSecondTime(r, links.clock) - r.FixToSecond + e.delay;
   m.pc = LocalTimeToNtpSeconds(arrival.pcLocal, r.TimeZone);
   m.pcFine = arrival.pcNtp;
   m.count = arrival.counter;
@@ -139,44 +134,38 @@ void ShowTimeAndError(TimeKeeper& tk) {
   // Only a receiver that has UTC time, read in this second, measures.
   m.usable = r.FixQuality == 3 && r.TimeRead && !r.DateRefused && !r.LeapSecond;
   m.stamp = ReceiverStamp(r);
-  CheckAgainstTrustedClock(tk, m, true);
-  tk.discipline.Measure(m);
-  if (r.Second % 5 == 0) v.EditPcErr = StrPrintf("%+lld", static_cast<long long>(m.ErrorMs() / 10));
+  CheckAgainstTrustedClock(st.labels, links, m, true);
+  links.discipline.Measure(m);
+  if (r.Second % 5 == 0) reports.ShowPcError(StrPrintf("%+lld", static_cast<long long>(m.ErrorMs() / 10)));
 }
 
-// The status text, with the beep for unstable reception. The status bar is
-// written only when the text changes, so a message shown in between (a
-// refused "同期") stays until the status really changes.
-std::string StatusTextAndBeep(TimeKeeper& tk) {
-  const PpsTimingRecord& r = tk.pps;
+// The status text, with the beep for unstable reception.
+std::string StatusTextAndBeep(const PpsTimingRecord& r, const Settings& settings, bool nmea,
+                              ReceiverReports& reports) {
   static const char* const kTexts[3] = {"メッセージなし", "測位不能", "UTC非同期"};
-  const bool beepOnTrouble = tk.settings.BeepCond == 2;
+  const bool beepOnTrouble = settings.BeepCond == 2;
   std::string text;
   if (r.FixQuality >= 0 && r.FixQuality < 3) {
     text = kTexts[r.FixQuality];
-    if (beepOnTrouble) tk.beeper.Beep();
+    if (beepOnTrouble) reports.Beep();
   } else {
-    text = tk.cfg.NmeaMode ? "受信中(NMEA)" : "受信中(ﾊﾞｲﾅﾘ)";
+    text = nmea ? "受信中(NMEA)" : "受信中(ﾊﾞｲﾅﾘ)";
   }
   if (r.DelayOutOfRange) {
     text = "受信タイミングエラー";
-    if (beepOnTrouble && r.FixQuality == 3) tk.beeper.Beep();
+    if (beepOnTrouble && r.FixQuality == 3) reports.Beep();
   }
-  if (text != tk.ShownStatus) {
-    tk.status.ShowStatus(text);
-    tk.ShownStatus = text;
-  }
+  reports.ShowReceptionState(text);
   return text;
 }
 
 // The reception state, logged once per change.
-void UpdateReceptionState(TimeKeeper& tk, const std::string& statusText) {
-  PpsTimingRecord& r = tk.pps;
+void UpdateReceptionState(PpsTimingRecord& r, LogSink& log, const std::string& statusText) {
   if (r.DelayOutOfRange || r.FixQuality < 3) {
-    if (r.ReceptionOk) tk.log.LogWithPcTime(statusText);
+    if (r.ReceptionOk) log.LogWithPcTime(statusText);
     r.ReceptionOk = false;
   } else {
-    if (!r.ReceptionOk) tk.log.LogWithPcTime("正常受信に復帰");
+    if (!r.ReceptionOk) log.LogWithPcTime("正常受信に復帰");
     r.ReceptionOk = true;
   }
 }
@@ -217,91 +206,90 @@ void AddSample(double x, uint32_t n, double& mean, double& m2) {
 double Spread(double m2, uint32_t n) { return n > 1 ? std::sqrt(m2 / (n - 1)) * 60.0 : 0.0; }
 
 // The position, its statistics and the statistics row.
-void ShowPosition(TimeKeeper& tk) {
-  const ReceiverState& rx = tk.rx;
-  ReceiverView& v = tk.view;
-  if (tk.pps.FixQuality < 2) {
-    v.EditLat = rx.LatitudeText;
-    v.EditLong = rx.LongitudeText;
+void ShowPosition(ReceiverTimeState& st, ReceiverReports& reports) {
+  const ReceiverState& rx = st.rx;
+  if (st.pps.FixQuality < 2) {
+    reports.ShowPosition(rx.LatitudeText, rx.LongitudeText);
     return;
   }
   const Coordinate lat = ReadCoordinate(rx.LatitudeText);
   const Coordinate lon = ReadCoordinate(rx.LongitudeText);
-  v.EditLat = lat.ok ? PositionText(lat.value, lat.hemisphere) : rx.LatitudeText;
-  v.EditLong = lon.ok ? PositionText(lon.value, lon.hemisphere) : rx.LongitudeText;
+  reports.ShowPosition(lat.ok ? PositionText(lat.value, lat.hemisphere) : rx.LatitudeText,
+                       lon.ok ? PositionText(lon.value, lon.hemisphere) : rx.LongitudeText);
   // A position without both coordinates gives no statistics sample.
   if (!lat.ok || !lon.ok) return;
 
-  PositionStats& p = tk.position;
+  PositionStats& p = st.position;
   p.PositionCount += 1;
   AddSample(lat.value, p.PositionCount, p.LatitudeMean, p.LatitudeM2);
   AddSample(lon.value, p.PositionCount, p.LongitudeMean, p.LongitudeM2);
 
-  TestDialogModel& dlg = tk.testDialog;
-  if (dlg.TestDialogShown && dlg.DisplayOn && dlg.RadioGroupMode == 2) {
-    const PpsTimingRecord& r = tk.pps;
-    std::string row = Hms(r.LocalHour, r.Minute, r.Second) + "  ";
-    row += PositionText(p.LongitudeMean, lon.hemisphere) + "(";
-    row += StrPrintf("±%.1lf\") ", Spread(p.LongitudeM2, p.PositionCount));
-    row += PositionText(p.LatitudeMean, lat.hemisphere) + "(";
-    row += StrPrintf("±%.1lf\") ", Spread(p.LatitudeM2, p.PositionCount));
-    row += StrPrintf("ｻﾝﾌﾟﾙ:%u", p.PositionCount);
-    dlg.AddRow(row);
-  }
+  const PpsTimingRecord& r = st.pps;
+  std::string row = Hms(r.LocalHour, r.Minute, r.Second) + "  ";
+  row += PositionText(p.LongitudeMean, lon.hemisphere) + "(";
+  row += StrPrintf("±%.1lf\") ", Spread(p.LongitudeM2, p.PositionCount));
+  row += PositionText(p.LatitudeMean, lat.hemisphere) + "(";
+  row += StrPrintf("±%.1lf\") ", Spread(p.LatitudeM2, p.PositionCount));
+  row += StrPrintf("ｻﾝﾌﾟﾙ:%u", p.PositionCount);
+  reports.PositionRow(row);
 }
 
-void EndSecond(TimeKeeper& tk) {
-  ReceiverState& rx = tk.rx;
-  tk.timing.SecondPending = false;
-  tk.pps.ReceiverDateKnown = false;
+// `delaySetting`: the ticks from the time sentence to the second without
+// 1PPS, as set now (`dSSS`).
+void EndSecond(ReceiverTimeState& st, int delaySetting) {
+  ReceiverState& rx = st.rx;
+  st.timing.SecondPending = false;
+  st.pps.ReceiverDateKnown = false;
   rx.FixSentenceSeen = rx.CycleFix = rx.CycleFixFromBase = false;
   rx.TpsSeen = rx.Bin1000Seen = rx.Bin1108Seen = false;
   rx.StatusText.clear();
   rx.SatelliteText.clear();
   rx.AntennaText.clear();
   rx.GeoidText.clear();
-  tk.timing.SentenceCount = 0;
-  tk.timing.DelayTicks = tk.delaySetting;
+  st.timing.SentenceCount = 0;
+  st.timing.DelayTicks = delaySetting;
 }
 
 // The counter is calibrated against the 1PPS every 500 intervals.
-void RecalibrateInterval(TimeKeeper& tk) {
-  PpsTimingRecord& r = tk.pps;
+void RecalibrateInterval(PpsTimingRecord& r, CounterScale& counterScale, const Settings& settings,
+                         LogSink& log) {
   if (!(r.PpsSeen && r.TimeValid && r.IntervalCount >= 500)) return;
   const double s = std::sqrt(r.IntervalM2 / (r.IntervalCount - 1));
-  if (tk.counterScale.CounterFrequency() != 0) {
+  if (counterScale.CounterFrequency() != 0) {
     r.IntervalMin = TruncateToU32(r.IntervalMean - (s + 0.5) * 2);
     r.IntervalMax = TruncateToU32(r.IntervalMean + (s + 0.5) * 2);
     // With the frequency loop every good edge counts: a window from the
     // median and the median deviation, with a floor, takes the wake-up's
     // scatter whole while a false edge stays far outside.
     IntervalBounds robust;
-    if (tk.settings.FreqAdjust == 1 &&
-        RobustIntervalBounds(r.Recent, tk.counterScale.CounterFrequency(), robust)) {
+    if (settings.FreqAdjust == 1 &&
+        RobustIntervalBounds(r.Recent, counterScale.CounterFrequency(), robust)) {
       r.IntervalMin = robust.min;
       r.IntervalMax = robust.max;
     }
     r.IntervalStatsLimit = TruncateToU32(r.IntervalMean * 1.1);
     const uint32_t frequency = TruncateToU32(r.IntervalMean);
-    if (frequency != 0) tk.counterScale.Calibrate(frequency);
+    if (frequency != 0) counterScale.Calibrate(frequency);
   }
-  LogAtReceiverTime(tk, StrPrintf("1PPS interval : %7u ±%3u", TruncateToU32(r.IntervalMean),
+  LogAtReceiverTime(r, log, StrPrintf("1PPS interval : %7u ±%3u", TruncateToU32(r.IntervalMean),
                                   TruncateToU32(s + 0.5)));
   RestartIntervalStatistics(r);
 }
 
 }  // namespace
 
-double ReceiverSecondTime(const TimeKeeper& tk) { return ReceiverSecondNtp(tk.pps, tk.PcNow()); }
+double ReceiverSecondTime(const PpsTimingRecord& pps, PcClock& clock) {
+  return ReceiverSecondNtp(pps, LocalTimeToNtpSeconds(clock.GetLocalTime(), pps.TimeZone));
+}
 
-void UpdateFixQuality(TimeKeeper& tk) {
-  const ReceiverState& rx = tk.rx;
+void UpdateFixQuality(PpsTimingRecord& pps, const ReceiverState& rx, bool nmea,
+                      const ReceiverKindTraits& kind) {
   int quality = 0;
-  if (tk.cfg.NmeaMode) {
+  if (nmea) {
     if (rx.FixSentenceSeen) {
       if (rx.CycleFix) {
         quality = 3;
-        if (tk.Kind().fixNeedsPpsStatus && !(rx.TpsSeen && StartsWith(rx.TpsStatusText, '3'))) {
+        if (kind.fixNeedsPpsStatus && !(rx.TpsSeen && StartsWith(rx.TpsStatusText, '3'))) {
           quality = 2;
         }
       } else {
@@ -315,32 +303,26 @@ void UpdateFixQuality(TimeKeeper& tk) {
   } else {
     quality = StartsWith(rx.StatusText, '1') ? 2 : 1;
   }
-  tk.pps.FixQuality = quality;
+  pps.FixQuality = quality;
 }
 
-void ProcessSecond(TimeKeeper& tk) {
-  tk.timing.TicksSinceSecond = 0;
-  tk.timing.StallReported = false;
+void ProcessSecond(ReceiverTimeState& st, const TimeKeepingLinks& links) {
+  st.timing.TicksSinceSecond = 0;
+  st.timing.StallReported = false;
   // No setting during a leap second: a "同期" then waits for the next one.
-  if (tk.clockSetPending && !tk.pps.LeapSecond) {
-    SetPcClockFromReceiver(tk);
-    tk.clockSetPending = false;
+  if (links.clockSetPending && !st.pps.LeapSecond) {
+    SetPcClockFromReceiver(st, links);
+    links.clockSetPending = false;
   }
-  UpdateFixQuality(tk);
-  if (HandleFixStart(tk)) return;
-  ShowTimeAndError(tk);
-  const std::string status = StatusTextAndBeep(tk);
-  UpdateReceptionState(tk, status);
+  UpdateFixQuality(st.pps, st.rx, links.cfg.NmeaMode, TraitsOf(links.settings.Receiver));
+  if (HandleFixStart(st, links)) return;
+  ShowTimeAndError(st, links);
+  const std::string status = StatusTextAndBeep(st.pps, links.settings, links.cfg.NmeaMode, links.reports);
+  UpdateReceptionState(st.pps, links.reports, status);
 
-  const ReceiverState& rx = tk.rx;
-  ReceiverView& v = tk.view;
-  v.EditNumMsg = StrPrintf("%d", tk.timing.SentenceCount);
-  v.EditStatus = rx.StatusText;
-  v.EditNumSat = rx.SatelliteText;
-  v.EditAntena = rx.AntennaText;
-  v.EditGeoid = rx.GeoidText;
-  ShowPosition(tk);
-  EndSecond(tk);
-  RecalibrateInterval(tk);
-  if (tk.SecondEnded) tk.SecondEnded(tk.pps.Minute, tk.pps.Second);
+  links.reports.ShowSecond(st.rx, st.timing.SentenceCount);
+  ShowPosition(st, links.reports);
+  EndSecond(st, links.settings.dSSS);
+  RecalibrateInterval(st.pps, links.counterScale, links.settings, links.reports);
+  links.reports.SecondEnded(st.pps.Minute, st.pps.Second);
 }

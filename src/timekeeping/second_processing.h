@@ -1,19 +1,23 @@
 #pragma once
 
+#include "common/receiver_kinds.h"
 #include "link/pps_timing_record.h"
 #include "common/local_time.h"
+#include "platform/pc_clock.h"
+#include "timekeeping/receiver_time_state.h"
+#include "timekeeping/time_keeping_links.h"
 
-class TimeKeeper;
-
-// Derives FixQuality (0..3) from what the parsers collected.
-void UpdateFixQuality(TimeKeeper& tk);
+// Derives FixQuality (0..3) from what the parsers collected; `nmea`: the
+// receiver talks text (else binary frames).
+void UpdateFixQuality(PpsTimingRecord& pps, const ReceiverState& rx, bool nmea,
+                      const ReceiverKindTraits& kind);
 
 // The once-a-second step of a receiver connection.
-void ProcessSecond(TimeKeeper& tk);
+void ProcessSecond(ReceiverTimeState& st, const TimeKeepingLinks& links);
 
 // The receiver's time of the coming second (NTP seconds, UTC), as the link
 // takes it for an edge (ReceiverSecondNtp), with the PC's time now.
-double ReceiverSecondTime(const TimeKeeper& tk);
+double ReceiverSecondTime(const PpsTimingRecord& pps, PcClock& clock);
 
 // The receiver's local time of the coming second, for log lines.
 LocalTimeRecord ReceiverStamp(const PpsTimingRecord& r);

@@ -9,7 +9,6 @@
 #include "link/sentence_buffer.h"
 #include "timekeeping/report_intake.h"
 #include "timekeeping/sentence_decoders.h"
-#include "timekeeping/time_keeper.h"
 
 namespace {
 
@@ -39,54 +38,55 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool TestListShows(const TimeKeeper& tk, int mode) {
-  const TestDialogModel& d = tk.testDialog;
-  return d.TestDialogShown && d.DisplayOn && d.RadioGroupMode == mode;
-}
-
 // "=PPS": the 1PPS edge was taken; its delay after the time sentence is
 // measured and the second is processed.
-void HandlePpsMarker(TimeKeeper& tk) {
-  SecondTiming& k = tk.timing;
-  PpsTimingRecord& p = tk.pps;
+void HandlePpsMarker(ReceiverTimeState& st, const TimeKeepingLinks& links) {
+  SecondTiming& k = st.timing;
+  PpsTimingRecord& p = st.pps;
+  ReceiverReports& reports = links.reports;
   p.DelayOutOfRange = false;
   k.PpsMarkerSeen = true;
   k.SentenceCount -= 1;  // the marker is not a sentence
-  if (tk.settings.BeepCond == 1) tk.beeper.Beep();
+  if (links.settings.BeepCond == 1) reports.Beep();
   // The edge must come 1 to 9 ticks after the time sentence.
   if (k.SentenceToPpsTicks == 0 || k.SentenceToPpsTicks > 9) {
     k.SentenceToPpsTicks = 0;
     p.DelayOutOfRange = true;
   }
-  ProcessSecond(tk);
+  ProcessSecond(st, links);
 
-  tk.delaySetting = k.SentenceToPpsTicks - 1 > 0 ? k.SentenceToPpsTicks - 1 : 0;
-  tk.view.EditdSS = StrPrintf("%+d", tk.delaySetting * 10 + 10);
-  k.DelayTicks = tk.delaySetting;
-  if (p.DelayOutOfRange) {
-    tk.view.LabelPpsCtr.assign(1, '?');
-  } else {
-    tk.view.LabelPpsCtr.clear();
-  }
+  // The second comes this many ticks after its time sentence.
+  const int delay = k.SentenceToPpsTicks - 1 > 0 ? k.SentenceToPpsTicks - 1 : 0;
+  st.LearnedDelayTicks = delay;
+  k.DelayTicks = delay;
+  reports.DelayLearned(delay);
+  reports.ShowMarker(p.DelayOutOfRange);
 
-  if (TestListShows(tk, 1)) {
-    std::string row = StrPrintf("%02d:%02d:%02d  dCnt : %5u", p.LocalHour, p.Minute, p.Second,
-                                p.EdgeInterval);
-    if (p.IntervalCount >= 2) {
-      const double spread = std::sqrt(p.IntervalM2 / (p.IntervalCount - 1)) + 0.5;
-      row += StrPrintf(" (Avr. %7u ±%3u)", TruncateToU32(p.IntervalMean), TruncateToU32(spread));
-    }
-    tk.testDialog.AddRow(row);
+  std::string row = StrPrintf("%02d:%02d:%02d  dCnt : %5u", p.LocalHour, p.Minute, p.Second,
+                              p.EdgeInterval);
+  if (p.IntervalCount >= 2) {
+    const double spread = std::sqrt(p.IntervalM2 / (p.IntervalCount - 1)) + 0.5;
+    row += StrPrintf(" (Avr. %7u ±%3u)", TruncateToU32(p.IntervalMean), TruncateToU32(spread));
   }
+  reports.IntervalRow(row);
 
   p.TimeReady = p.TimeValid;
   p.TimeValid = false;
 }
 
-void Dispatch(TimeKeeper& tk, std::string_view name, std::string_view body) {
+void Dispatch(ReceiverTimeState& st, const TimeKeepingLinks& links, std::string_view name, std::string_view body) {
+  ReceiverConfig& cfg = links.cfg;
   const ReceiverConfig::Sentence kind = NmeaKind(name);
-  if (kind != ReceiverConfig::kSentenceKinds && tk.cfg.LearnSentences) tk.cfg.SentenceEnabled[kind] = true;
-  TakeSentence(tk, name, body);
+  if (kind != ReceiverConfig::kSentenceKinds && cfg.LearnSentences) cfg.SentenceEnabled[kind] = true;
+  TakeSentence(st, links, name, body);
+}
+
+// Text without bursts is taken as arriving now.
+void NoteArrivalNow(TextIntake& text, const CounterScale& counterScale, PcClock& clock) {
+  text.LineArrival.counter = counterScale.Now();
+  text.LineArrival.pcNtp = clock.ReadNtpSeconds();
+  text.LineArrival.pcLocal = clock.GetLocalTime();
+  text.LineBurst = text.LineArrival;
 }
 
 }  // namespace
@@ -104,19 +104,23 @@ bool NmeaChecksumAcceptable(std::string_view sentence) {
   return sum == high * 16 + low;
 }
 
-void ProcessReceivedText(TimeKeeper& tk, std::string_view text, std::span<const TextBurst> bursts) {
+void ProcessReceivedText(ReceiverTimeState& st, const TimeKeepingLinks& links, std::string_view text,
+                         std::span<const TextBurst> bursts) {
+  TextIntake& intake = st.text;
+  SecondTiming& k = st.timing;
+  ReceiverConfig& cfg = links.cfg;
   size_t start = 0;
   size_t burst = 0;
-  if (bursts.empty()) tk.NoteArrivalNow();
+  if (bursts.empty()) NoteArrivalNow(intake, links.counterScale, links.clock);
   while (start < text.size()) {
     for (; burst < bursts.size() && bursts[burst].offset <= start; ++burst) {
-      tk.LineArrival = bursts[burst].start;
-      tk.LineBurst = bursts[burst].burst;
+      intake.LineArrival = bursts[burst].start;
+      intake.LineBurst = bursts[burst].burst;
     }
     const size_t next = RecordEnd(text, start);
     const std::string_view sentence = text.substr(start, next - start);
-    tk.LinePosition = tk.ReceivedTextBytes;
-    tk.ReceivedTextBytes += next - start;
+    intake.LinePosition = intake.ReceivedTextBytes;
+    intake.ReceivedTextBytes += next - start;
     start = next;
     // A record without a comma is ignored alone, not even counted.
     const size_t comma = sentence.find(',');
@@ -125,25 +129,25 @@ void ProcessReceivedText(TimeKeeper& tk, std::string_view text, std::span<const 
     const std::string_view body = sentence.substr(comma + 1);
 
     const char first = sentence[0];
-    if (TestListShows(tk, 0)) tk.testDialog.AddRow(std::string(sentence));
+    links.reports.RecordReceived(sentence);
     if (first == '$' && !NmeaChecksumAcceptable(sentence)) {
-      tk.ChecksumErrors += 1;
+      intake.ChecksumErrors += 1;
       continue;
     }
     if (first == '$' || first == '#' || first == '=') {
-      tk.timing.SentenceCount += 1;
-      if (first == '$') tk.cfg.NmeaMode = true;
-      if (first == '#') tk.cfg.NmeaMode = false;
+      k.SentenceCount += 1;
+      if (first == '$') cfg.NmeaMode = true;
+      if (first == '#') cfg.NmeaMode = false;
     }
-    if (name == "=PPS") HandlePpsMarker(tk);
-    if (tk.testDialog.SentencesToLog) tk.log.LogLine(std::string(sentence));
+    if (name == "=PPS") HandlePpsMarker(st, links);
+    links.reports.RecordTaken(sentence);
 
-    const unsigned startsBefore = tk.timing.SecondStarts;
-    Dispatch(tk, name, body);
+    const unsigned startsBefore = k.SecondStarts;
+    Dispatch(st, links, name, body);
     // A time sentence that started the second: without 1PPS and without a
     // delay, the second is processed at once, with this sentence's data in.
-    if (tk.timing.SecondStarts != startsBefore && !tk.pps.PpsSeen && tk.timing.DelayTicks == 0) {
-      ProcessSecond(tk);
+    if (k.SecondStarts != startsBefore && !st.pps.PpsSeen && k.DelayTicks == 0) {
+      ProcessSecond(st, links);
     }
   }
 }

@@ -7,7 +7,6 @@
 
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
-#include "timekeeping/time_keeper.h"
 
 namespace {
 
@@ -27,9 +26,11 @@ bool InFirstMinute(const PpsTimingRecord& p) { return p.UtcHour == 0 && p.Minute
 
 // The leap second at the UTC midnight nearest the PC's time, as the
 // system's list tells it (nullopt: it does not).
-std::optional<int> LeapAtNearestMidnight(const TimeKeeper& tk, double& midnight) {
-  midnight = std::round(tk.PcNow() / kDay) * kDay;
-  return tk.leaps.AtEndOfDay(midnight - 1);
+std::optional<int> LeapAtNearestMidnight(const PpsTimingRecord& p, const TimeKeepingLinks& links,
+                                         double& midnight) {
+  const double pcNow = LocalTimeToNtpSeconds(links.clock.GetLocalTime(), p.TimeZone);
+  midnight = std::round(pcNow / kDay) * kDay;
+  return links.leaps.AtEndOfDay(midnight - 1);
 }
 
 // Leap seconds come only at the end of a month.
@@ -42,10 +43,11 @@ int HeldTimeOfDay(const PpsTimingRecord& p) {
   return t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : static_cast<int>(t);
 }
 
-int ApplySecondCorrection(TimeKeeper& tk, bool leapRead) {
-  PpsTimingRecord& p = tk.pps;
-  const int correction = SecondCorrection(tk);
-  const bool shifted = tk.cfg.NmeaMode && correction != 0;
+int ApplySecondCorrection(PpsTimingRecord& p, const LabelReading& labels, const TimeKeepingLinks& links,
+                          bool leapRead) {
+  const int correction = SecondCorrection(labels, links.settings);
+  const bool nmea = links.cfg.NmeaMode;
+  const bool shifted = nmea && correction != 0;
   // A label that the correction moves across a midnight counts the seconds
   // of that day's last minute: 61 with a leap second inserted, 59 with one
   // deleted. A label of 60 shows an inserted one; otherwise the system's
@@ -57,7 +59,7 @@ int ApplySecondCorrection(TimeKeeper& tk, bool leapRead) {
   bool maybeOff = false;
   if (shifted && !leapRead && (lastMinute || firstMinute)) {
     double midnight = 0;
-    const std::optional<int> known = LeapAtNearestMidnight(tk, midnight);
+    const std::optional<int> known = LeapAtNearestMidnight(p, links, midnight);
     const bool crosses = lastMinute ? p.Second + correction >= 59 : p.Second + correction < 0;
     if (known) {
       leap = *known;
@@ -66,7 +68,7 @@ int ApplySecondCorrection(TimeKeeper& tk, bool leapRead) {
     }
   }
   const int lastMinuteLength = 60 + leap;
-  if (tk.cfg.NmeaMode) Add(p.Second, correction);
+  if (nmea) Add(p.Second, correction);
   int dayCarry = 0;
   // Each carry is applied once, one unit after the other.
   const int length = lastMinute ? lastMinuteLength : 60;
@@ -100,11 +102,11 @@ int ApplySecondCorrection(TimeKeeper& tk, bool leapRead) {
   // once after it.
   p.LeapSecond = (InLastMinute(p) && p.Second == 60) || maybeOff || (leapRead && !lastMinute);
   if (leapRead || p.LeapSecond) {
-    tk.discipline.NoteLeapSecond();
-    tk.discipline.CheckAgainAtOnce();
+    links.discipline.NoteLeapSecond();
+    links.discipline.CheckAgainAtOnce();
   }
   p.LocalHour = p.UtcHour;
-  Add(p.LocalHour, tk.settings.TimeZone);
+  Add(p.LocalHour, links.settings.TimeZone);
   if (p.LocalHour >= 24) {
     Add(p.LocalHour, -24);
   } else if (p.LocalHour < 0) {
@@ -113,38 +115,37 @@ int ApplySecondCorrection(TimeKeeper& tk, bool leapRead) {
   return dayCarry;
 }
 
-int SecondCorrection(const TimeKeeper& tk) {
-  if (tk.LearnedSecondCorrection && !tk.settings.dSecChosen) return *tk.LearnedSecondCorrection;
-  return tk.settings.dSec;
+int SecondCorrection(const LabelReading& labels, const Settings& settings) {
+  if (labels.LearnedSecondCorrection && !settings.dSecChosen) return *labels.LearnedSecondCorrection;
+  return settings.dSec;
 }
 
-int CorrectedTimeOfDay(const TimeKeeper& tk, int hour, int minute, int second) {
+int CorrectedTimeOfDay(const LabelReading& labels, const Settings& settings, bool nmea, int hour,
+                       int minute, int second) {
   const int64_t t = int64_t{hour} * 3600 + int64_t{minute} * 60 + second +
-                    (tk.cfg.NmeaMode ? SecondCorrection(tk) : 0);
+                    (nmea ? SecondCorrection(labels, settings) : 0);
   return t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : static_cast<int>(t);
 }
 
-int ReadTimeOfDay(TimeKeeper& tk, int hour, int minute, int second, double fraction) {
-  PpsTimingRecord& p = tk.pps;
+int ReadTimeOfDay(PpsTimingRecord& p, const LabelReading& labels, const TimeKeepingLinks& links, int hour,
+                  int minute, int second, double fraction) {
   p.UtcHour = hour;
   p.Minute = minute;
   p.Second = second;
   p.FixToSecond = 1.0 - fraction;
   const bool leapRead = second == 60;
   if (fraction > 0 && !leapRead &&
-      fraction + tk.burstDelay.For(!tk.cfg.NmeaMode).delay >= 1.0) {
+      fraction + links.burstDelay.For(!links.cfg.NmeaMode).delay >= 1.0) {
     Add(p.Second, 1);
     p.FixToSecond += 1.0;
   }
-  const int dayCarry = ApplySecondCorrection(tk, leapRead);
+  const int dayCarry = ApplySecondCorrection(p, labels, links, leapRead);
   const int64_t t = int64_t{HeldTimeOfDay(p)} + int64_t{dayCarry} * 86400;
   return t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : static_cast<int>(t);
 }
 
-void TakeReading(TimeKeeper& tk, const TimeReading& reading) {
-  PpsTimingRecord& p = tk.pps;
-  const ReceiverKindTraits& kind = tk.Kind();
-  SecondTiming& k = tk.timing;
+void TakeReading(PpsTimingRecord& p, SecondTiming& k, const CounterCapture& arrival,
+                 const ReceiverKindTraits& kind, const TimeReading& reading) {
   // A receiver that sends its time sentence several times a second (5 or
   // 10 Hz) names the same second again: the second is started once.
   const bool again = reading.base && reading.timeRead && k.SecondStarted &&
@@ -159,7 +160,7 @@ void TakeReading(TimeKeeper& tk, const TimeReading& reading) {
     k.SentenceToPpsTicks = 0;
     k.PendingSecondTicks = 0;
     k.SecondStarts += 1;
-    k.SecondArrival = tk.LineArrival;
+    k.SecondArrival = arrival;
     // A second whose time sentence carried no readable time is not valid,
     // whatever a status says: its time would be the one held from before.
     p.TimeRead = reading.timeRead;
@@ -174,8 +175,7 @@ void TakeReading(TimeKeeper& tk, const TimeReading& reading) {
   if (reading.armsAnyKind || (reading.arms && kind.timeSentenceArmsPps)) p.PpsArmed = true;
 }
 
-void ApplyMidnightDateStep(TimeKeeper& tk) {
-  PpsTimingRecord& p = tk.pps;
+void ApplyMidnightDateStep(PpsTimingRecord& p) {
   if (p.UtcHour == 0 && p.Minute == 0 && p.Second < 2 &&
       ValidReceiverDate(p.UtcYear, p.UtcMonth, p.UtcDay)) {
     AddDays(p.UtcYear, p.UtcMonth, p.UtcDay, 1);
@@ -184,28 +184,28 @@ void ApplyMidnightDateStep(TimeKeeper& tk) {
   p.DateTimeOfDay = HeldTimeOfDay(p);
 }
 
-bool TakeReceiverDate(TimeKeeper& tk, int year, int month, int day, int timeOfDay) {
-  PpsTimingRecord& p = tk.pps;
+bool TakeReceiverDate(PpsTimingRecord& p, LabelReading& labels, LogSink& log, int year, int month,
+                      int day, int timeOfDay) {
   const ReceiverDate date = TrueReceiverDate(year, month, day);
   if (!date.known) {
     p.ReceiverDateKnown = false;
     p.DateRefused = true;
     p.TimeValid = false;
-    if (!tk.DateRefusedTold) {
-      tk.DateRefusedTold = true;
-      tk.log.LogWithPcTime(StrPrintf(
+    if (!labels.DateRefusedTold) {
+      labels.DateRefusedTold = true;
+      log.LogWithPcTime(StrPrintf(
           "受信機の日付 %04d/%02d/%02d は正しくありません。受信機の時刻を時刻源にしません", year,
           month, day));
     }
     return false;
   }
-  if (date.rollovers > 0 && !tk.RolloverTold) {
-    tk.RolloverTold = true;
-    tk.log.LogWithPcTime(StrPrintf(
+  if (date.rollovers > 0 && !labels.RolloverTold) {
+    labels.RolloverTold = true;
+    log.LogWithPcTime(StrPrintf(
         "受信機の日付 %04d/%02d/%02d をGPS週番号の周回(1024週)分進めて %04d/%02d/%02d とします",
         year, month, day, date.year, date.month, date.day));
   }
-  if (p.DateRefused) tk.DateRefusedTold = false;
+  if (p.DateRefused) labels.DateRefusedTold = false;
   p.DateRefused = false;
   p.UtcYear = date.year;
   p.UtcMonth = date.month;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "timekeeping/clock_measurement.h"
-
-class TimeKeeper;
+#include "timekeeping/receiver_time_state.h"
+#include "timekeeping/time_keeping_links.h"
 
 // A receiver's measurement held against a PC clock that is known to be
 // right: one the system's own time service keeps synchronised, or one this
@@ -16,4 +16,5 @@ class TimeKeeper;
 // A receiver that is not of the kind set (a newer one read as a Jupiter) is
 // never stepped on unless the fitting second correction was learned.
 // `sentences`: the measurement is the sentences' (no 1PPS).
-void CheckAgainstTrustedClock(TimeKeeper& tk, ClockMeasurement& m, bool sentences);
+void CheckAgainstTrustedClock(LabelReading& labels, const TimeKeepingLinks& links, ClockMeasurement& m,
+                              bool sentences);

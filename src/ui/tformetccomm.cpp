@@ -17,7 +17,7 @@
 
 #include "app/app.h"
 #include "app/test_dialog_actions.h"
-#include "commands/test_dialog_handlers.h"
+#include "app/test_dialog_handlers.h"
 #include "ui/dialog_parts.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "commands/test_dialog_model.h"
+#include "app/test_dialog_model.h"
 
 class App;
 class QButtonGroup;

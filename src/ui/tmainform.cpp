@@ -26,7 +26,7 @@
 #include "app/settings_apply.h"
 #include "app/startup.h"
 #include "app/time_report.h"
-#include "commands/test_dialog_handlers.h"
+#include "app/test_dialog_handlers.h"
 #include "ui/dialog_parts.h"
 #include "ui/product.h"
 #include "ui/spin_button.h"

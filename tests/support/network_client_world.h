@@ -13,6 +13,7 @@
 #include "fakes/fake_platform.h"
 #include "app/controls.h"
 #include "app/network_reports.h"
+#include "app/test_dialog_model.h"
 #include "net/sntp_client.h"
 #include "net/network_session.h"
 #include "net/sntp_server.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/network_reports.h"
+#include "app/test_dialog_model.h"
 #include "fakes/fake_platform.h"
 #include "net/ntp_packet.h"
 #include "net/sntp_server.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/time_keeper_world.h"
+#include "support/receiver_time_world.h"
 #include "timekeeping/sentence_time.h"
 #include "timekeeping/sentence_fields.h"
 #include "link/receiver_second.h"
@@ -13,35 +13,35 @@
 
 namespace {
 
-struct Parsers : ::testing::Test, TimeKeeperWorld {
+struct Parsers : ::testing::Test, ReceiverTimeWorld {
   void SetUp() override { settings.dSec = 0; }
   void SetTime(int h, int m, int s) {
-    tk().pps.UtcHour = h;
-    tk().pps.Minute = m;
-    tk().pps.Second = s;
+    st().pps.UtcHour = h;
+    st().pps.Minute = m;
+    st().pps.Second = s;
   }
   void ExpectTime(int h, int m, int s) {
-    EXPECT_EQ(tk().pps.UtcHour, h);
-    EXPECT_EQ(tk().pps.Minute, m);
-    EXPECT_EQ(tk().pps.Second, s);
+    EXPECT_EQ(st().pps.UtcHour, h);
+    EXPECT_EQ(st().pps.Minute, m);
+    EXPECT_EQ(st().pps.Second, s);
   }
 };
 
 TEST_F(Parsers, GgaFillsTheTexts) {
-  TakeSentence(tk(), "$GPGGA", "092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n");
+  TakeSentence(st(), links(), "$GPGGA", "092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n");
   ExpectTime(9, 27, 50);
-  EXPECT_EQ(tk().rx.LatitudeText, "5321.6802N");
-  EXPECT_EQ(tk().rx.LongitudeText, "00630.3372W");
-  EXPECT_EQ(tk().rx.StatusText, "1");
-  EXPECT_EQ(tk().rx.SatelliteText, "8");
-  EXPECT_EQ(tk().rx.AntennaText, "61.7M");
-  EXPECT_EQ(tk().rx.GeoidText, "55.2M");
-  EXPECT_TRUE(tk().rx.FixSentenceSeen);
+  EXPECT_EQ(st().rx.LatitudeText, "5321.6802N");
+  EXPECT_EQ(st().rx.LongitudeText, "00630.3372W");
+  EXPECT_EQ(st().rx.StatusText, "1");
+  EXPECT_EQ(st().rx.SatelliteText, "8");
+  EXPECT_EQ(st().rx.AntennaText, "61.7M");
+  EXPECT_EQ(st().rx.GeoidText, "55.2M");
+  EXPECT_TRUE(st().rx.FixSentenceSeen);
   // No fix: the empty fields leave empty texts.
-  TakeSentence(tk(), "$GPGGA", "092751.000,,,,,0,0,,,M,,M,,*76\r\n");
-  EXPECT_EQ(tk().rx.LatitudeText, "");
-  EXPECT_EQ(tk().rx.StatusText, "0");
-  EXPECT_EQ(tk().rx.AntennaText, "M");
+  TakeSentence(st(), links(), "$GPGGA", "092751.000,,,,,0,0,,,M,,M,,*76\r\n");
+  EXPECT_EQ(st().rx.LatitudeText, "");
+  EXPECT_EQ(st().rx.StatusText, "0");
+  EXPECT_EQ(st().rx.AntennaText, "M");
 }
 
 TEST_F(Parsers, TimeSentenceStartsTheSecondAndArms) {
@@ -54,19 +54,19 @@ TEST_F(Parsers, TimeSentenceStartsTheSecondAndArms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.baseMesg << " " << c.receiver << " " << c.gga);
-    TimeKeeperWorld w;
+    ReceiverTimeWorld w;
     w.settings.BaseMesg = c.baseMesg;
     w.settings.Receiver = c.receiver;
-    TimeKeeper& a = w.tk();
+    ReceiverTimeState& a = w.st();
     a.timing.PpsMarkerSeen = true;
     a.timing.SentenceToPpsTicks = 4;
     a.timing.PendingSecondTicks = 2;
     if (c.gga) {
-      TakeSentence(a, "$GPGGA", "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
+      TakeSentence(a, w.links(), "$GPGGA", "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
       EXPECT_TRUE(a.rx.FixSentenceSeen);
       EXPECT_EQ(a.rx.LatitudeText, "3540.5N");
     } else {
-      TakeSentence(a, "$GPRMC", "120000,A,3540.5,N,13945.25,E,0.0,0.0,011225,,,A*6A\r\n");
+      TakeSentence(a, w.links(), "$GPRMC", "120000,A,3540.5,N,13945.25,E,0.0,0.0,011225,,,A*6A\r\n");
       EXPECT_TRUE(a.rx.FixSentenceSeen);
       EXPECT_TRUE(a.pps.ReceiverDateKnown);
     }
@@ -86,26 +86,26 @@ TEST_F(Parsers, GgaStatusDecidesTimeValidExceptForGt77) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     settings.Receiver = c.receiver;
-    tk().pps.TimeValid = false;
-    TakeSentence(tk(), "$GPGGA", std::string("120000,,,,,") + c.status + ",,,,,,,,*00\r\n");
-    EXPECT_EQ(tk().pps.TimeValid, c.valid);
+    st().pps.TimeValid = false;
+    TakeSentence(st(), links(), "$GPGGA", std::string("120000,,,,,") + c.status + ",,,,,,,,*00\r\n");
+    EXPECT_EQ(st().pps.TimeValid, c.valid);
   }
 }
 
 TEST_F(Parsers, Gt77TimeIsValidOnlyByItsTimeSentence) {
   settings.Receiver = kGt77;
-  TakeSentence(tk(), "$GPGGA", "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
-  EXPECT_FALSE(tk().pps.TimeValid);
-  EXPECT_FALSE(tk().pps.PpsArmed);
+  TakeSentence(st(), links(), "$GPGGA", "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
+  EXPECT_FALSE(st().pps.TimeValid);
+  EXPECT_FALSE(st().pps.PpsArmed);
   // A line as the HP 58534A sends it (field 3 is the 1PPS status).
-  TakeSentence(tk(), "$PFEC", "GPtps,101025222450,2,1,1,090101000000,00,15,101025162124,1607,167104\n");
-  EXPECT_FALSE(tk().pps.TimeValid);
-  EXPECT_EQ(tk().rx.TpsStatusText, "2");
-  TakeSentence(tk(), "$PFEC", "GPtps,101025222450,3,1,1,090101000000,00,15,101025162124,1607,167104\n");
-  EXPECT_TRUE(tk().pps.TimeValid);
-  EXPECT_EQ(tk().rx.TpsStatusText, "3");
-  EXPECT_TRUE(tk().rx.TpsSeen);
-  EXPECT_TRUE(tk().pps.PpsArmed);
+  TakeSentence(st(), links(), "$PFEC", "GPtps,101025222450,2,1,1,090101000000,00,15,101025162124,1607,167104\n");
+  EXPECT_FALSE(st().pps.TimeValid);
+  EXPECT_EQ(st().rx.TpsStatusText, "2");
+  TakeSentence(st(), links(), "$PFEC", "GPtps,101025222450,3,1,1,090101000000,00,15,101025162124,1607,167104\n");
+  EXPECT_TRUE(st().pps.TimeValid);
+  EXPECT_EQ(st().rx.TpsStatusText, "3");
+  EXPECT_TRUE(st().rx.TpsSeen);
+  EXPECT_TRUE(st().pps.PpsArmed);
 }
 
 TEST_F(Parsers, RmcStatusBecomesAFixDigit) {
@@ -115,10 +115,10 @@ TEST_F(Parsers, RmcStatusBecomesAFixDigit) {
   int second = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
-    tk().pps.TimeValid = false;
-    TakeSentence(tk(), "$GPRMC", "1200" + std::to_string(10 + second++) + "," + c.field + ",,,,,,,011225,,,A*6A\r\n");
-    EXPECT_EQ(tk().rx.StatusText, c.text);
-    EXPECT_EQ(tk().pps.TimeValid, c.valid);
+    st().pps.TimeValid = false;
+    TakeSentence(st(), links(), "$GPRMC", "1200" + std::to_string(10 + second++) + "," + c.field + ",,,,,,,011225,,,A*6A\r\n");
+    EXPECT_EQ(st().rx.StatusText, c.text);
+    EXPECT_EQ(st().pps.TimeValid, c.valid);
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(Parsers, SecondCorrectionCarriesOnce) {
     SCOPED_TRACE(testing::Message() << c.h << ":" << c.m << ":" << c.s << " + " << c.dSec);
     cfg.NmeaMode = c.nmea;
     settings.dSec = c.dSec;
-    PpsTimingRecord& p = tk().pps;
+    PpsTimingRecord& p = st().pps;
     p.UtcYear = 2025;
     p.UtcMonth = 6;
     p.UtcDay = c.day;
@@ -140,7 +140,7 @@ TEST_F(Parsers, SecondCorrectionCarriesOnce) {
     // The held date goes with the time as the receiver sent it.
     p.DateTimeOfDay = c.h * 3600 + c.m * 60 + c.s + (c.nmea ? c.dSec : 0);
     SetTime(c.h, c.m, c.s);
-    ApplySecondCorrection(tk());
+    ApplySecondCorrection(st().pps, st().labels, links());
     ExpectTime(c.eh, c.em, c.es);
     EXPECT_EQ(ReceiverSecondNtp(p, 0), ReceiverTimeToNtpSeconds(2025, 6, c.eday, c.eh, c.em, c.es));
   }
@@ -177,7 +177,7 @@ TEST_F(Parsers, ASecondCorrectionAcrossALeapSecondCountsTheLeapMinute) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.list == &inserted ? "inserted " : c.list ? "deleted " : "no list ")
                                     << c.h << ":" << c.m << ":" << c.s << " + " << c.dSec);
-    TimeKeeperWorld w((c.monthEnd ? newYear : newYear - 15 * 86400) - 20);
+    ReceiverTimeWorld w((c.monthEnd ? newYear : newYear - 15 * 86400) - 20);
     if (c.list) {
       w.fake.leapSeconds.text = *c.list;
     } else {
@@ -186,11 +186,11 @@ TEST_F(Parsers, ASecondCorrectionAcrossALeapSecondCountsTheLeapMinute) {
     w.leaps.Refresh(w.fake.time.Now());
     w.cfg.NmeaMode = true;
     w.settings.dSec = c.dSec;
-    PpsTimingRecord& p = w.tk().pps;
+    PpsTimingRecord& p = w.st().pps;
     p.UtcHour = c.h;
     p.Minute = c.m;
     p.Second = c.s;
-    ApplySecondCorrection(w.tk(), c.s == 60);
+    ApplySecondCorrection(w.st().pps, w.st().labels, w.links(), c.s == 60);
     EXPECT_EQ(p.UtcHour, c.eh);
     EXPECT_EQ(p.Minute, c.em);
     EXPECT_EQ(p.Second, c.es);
@@ -223,9 +223,9 @@ TEST_F(Parsers, TheComingSecondIsRightAtMidnightInEverySentenceOrder) {
     for (size_t at = 0; at < order.size(); at += 4) {
       const std::string kind = order.substr(at, 3);
       const std::string time = stamp(t, "", false);
-      if (kind == "RMC") TakeSentence(tk(), "$GPRMC", time + ",A,,,,,,," + stamp(t, "%02d%02d%02d", true) + ",,,A*00\r\n");
-      if (kind == "GGA") TakeSentence(tk(), "$GPGGA", time + ",,,,,1,,,,,,,,*00\r\n");
-      if (kind == "ZDA") TakeSentence(tk(), "$GPZDA", time + "," + stamp(t, "%1$02d,%2$02d,%4$04d", true) + ",00,00*00\r\n");
+      if (kind == "RMC") TakeSentence(st(), links(), "$GPRMC", time + ",A,,,,,,," + stamp(t, "%02d%02d%02d", true) + ",,,A*00\r\n");
+      if (kind == "GGA") TakeSentence(st(), links(), "$GPGGA", time + ",,,,,1,,,,,,,,*00\r\n");
+      if (kind == "ZDA") TakeSentence(st(), links(), "$GPZDA", time + "," + stamp(t, "%1$02d,%2$02d,%4$04d", true) + ",00,00*00\r\n");
     }
   };
   for (int dSec : {-2, 0, 1, 2}) {
@@ -238,7 +238,7 @@ TEST_F(Parsers, TheComingSecondIsRightAtMidnightInEverySentenceOrder) {
         const double raw = coming - dSec;
         burst("RMC GGA", raw - 1);  // the second before, with its date
         burst(order, raw);
-        EXPECT_EQ(ReceiverSecondNtp(tk().pps, coming + 0.3), coming);
+        EXPECT_EQ(ReceiverSecondNtp(st().pps, coming + 0.3), coming);
       }
     }
   }
@@ -264,17 +264,17 @@ TEST_F(Parsers, ReceiverDatesAreReadAgainstTheDateFloor) {
     Reconnect();
     const std::string kind = c.kind;
     for (int repeat = 0; repeat < 2; ++repeat) {
-      if (kind == "RMC") TakeSentence(tk(), "$GPRMC", std::string("120000,A,,,,,,,") + c.date + ",,,A*00\r\n");
-      if (kind == "ZDA") TakeSentence(tk(), "$GPZDA", std::string("120000,") + c.date + ",00,00*00\r\n");
-      if (kind == "1000") TakeSentence(tk(), "#1000", std::string(",,,,,,0,") + c.date + ",");
+      if (kind == "RMC") TakeSentence(st(), links(), "$GPRMC", std::string("120000,A,,,,,,,") + c.date + ",,,A*00\r\n");
+      if (kind == "ZDA") TakeSentence(st(), links(), "$GPZDA", std::string("120000,") + c.date + ",00,00*00\r\n");
+      if (kind == "1000") TakeSentence(st(), links(), "#1000", std::string(",,,,,,0,") + c.date + ",");
     }
-    EXPECT_EQ(tk().pps.ReceiverDateKnown, c.known);
-    EXPECT_EQ(tk().pps.DateRefused, !c.known);
-    EXPECT_EQ(tk().TimeUsable(), false);  // reception is not normal here anyway
+    EXPECT_EQ(st().pps.ReceiverDateKnown, c.known);
+    EXPECT_EQ(st().pps.DateRefused, !c.known);
+    EXPECT_EQ(st().TimeUsable(), false);  // reception is not normal here anyway
     if (c.known) {
-      EXPECT_EQ(tk().pps.UtcYear, c.y);
-      EXPECT_EQ(tk().pps.UtcMonth, c.m);
-      EXPECT_EQ(tk().pps.UtcDay, c.d);
+      EXPECT_EQ(st().pps.UtcYear, c.y);
+      EXPECT_EQ(st().pps.UtcMonth, c.m);
+      EXPECT_EQ(st().pps.UtcDay, c.d);
     }
     EXPECT_EQ(log.Count("GPS週番号の周回"), c.moved ? 1 : 0);
     EXPECT_EQ(log.Count("は正しくありません"), c.known ? 0 : 1);
@@ -289,8 +289,8 @@ TEST_F(Parsers, LocalHourFollowsTheTimeZone) {
   for (const auto& c : cases) {
     settings.TimeZone = c.zone;
     SetTime(c.utc, 0, 0);
-    ApplySecondCorrection(tk());
-    EXPECT_EQ(tk().pps.LocalHour, c.local) << c.zone << " " << c.utc;
+    ApplySecondCorrection(st().pps, st().labels, links());
+    EXPECT_EQ(st().pps.LocalHour, c.local) << c.zone << " " << c.utc;
   }
 }
 
@@ -305,26 +305,26 @@ TEST_F(Parsers, UnreadableNumbersLeaveEarlierValues) {
   for (const auto& c : times) {
     SCOPED_TRACE(c.field);
     SetTime(10, 20, 30);
-    TakeSentence(tk(), "$GPGGA", std::string(c.field) + ",,,,,,,,,,,,*00\r\n");
+    TakeSentence(st(), links(), "$GPGGA", std::string(c.field) + ",,,,,,,,,,,,*00\r\n");
     ExpectTime(c.eh, c.em, c.es);
   }
-  tk().pps.UtcDay = 4;
-  tk().pps.UtcMonth = 5;
-  tk().pps.UtcYear = 2024;
-  TakeSentence(tk(), "$GPZDA", "120000,x,,7,*00\r\n");  // no date: the held one stays, unknown
-  EXPECT_EQ(tk().pps.UtcDay, 4);
-  EXPECT_EQ(tk().pps.UtcMonth, 5);
-  EXPECT_EQ(tk().pps.UtcYear, 2024);
-  EXPECT_FALSE(tk().pps.ReceiverDateKnown);
+  st().pps.UtcDay = 4;
+  st().pps.UtcMonth = 5;
+  st().pps.UtcYear = 2024;
+  TakeSentence(st(), links(), "$GPZDA", "120000,x,,7,*00\r\n");  // no date: the held one stays, unknown
+  EXPECT_EQ(st().pps.UtcDay, 4);
+  EXPECT_EQ(st().pps.UtcMonth, 5);
+  EXPECT_EQ(st().pps.UtcYear, 2024);
+  EXPECT_FALSE(st().pps.ReceiverDateKnown);
   // An RMC without a date keeps the year (no century is added to it).
-  tk().pps.UtcYear = 2024;
-  TakeSentence(tk(), "$GPRMC", "120000,V,,,,,,,,,,N*00\r\n");
-  EXPECT_EQ(tk().pps.UtcYear, 2024);
-  TakeSentence(tk(), "$GPRMC", "120000,V,,,,,,,0102,,,N*00\r\n");  // half a date is no date
-  EXPECT_EQ(tk().pps.UtcDay, 4);
-  EXPECT_EQ(tk().pps.UtcMonth, 5);
-  EXPECT_EQ(tk().pps.UtcYear, 2024);
-  EXPECT_FALSE(tk().pps.ReceiverDateKnown);
+  st().pps.UtcYear = 2024;
+  TakeSentence(st(), links(), "$GPRMC", "120000,V,,,,,,,,,,N*00\r\n");
+  EXPECT_EQ(st().pps.UtcYear, 2024);
+  TakeSentence(st(), links(), "$GPRMC", "120000,V,,,,,,,0102,,,N*00\r\n");  // half a date is no date
+  EXPECT_EQ(st().pps.UtcDay, 4);
+  EXPECT_EQ(st().pps.UtcMonth, 5);
+  EXPECT_EQ(st().pps.UtcYear, 2024);
+  EXPECT_FALSE(st().pps.ReceiverDateKnown);
 }
 
 TEST_F(Parsers, ScanIntsReadsLikeSscanf) {
@@ -352,13 +352,13 @@ TEST_F(Parsers, ScanIntsReadsLikeSscanf) {
 // second's.
 TEST_F(Parsers, ZdaTakesAFourDigitYearButNotTheTime) {
   SetTime(10, 20, 30);
-  TakeSentence(tk(), "$GPZDA", "120213.000,31,07,2026,+00,00*79\r\n");
+  TakeSentence(st(), links(), "$GPZDA", "120213.000,31,07,2026,+00,00*79\r\n");
   ExpectTime(10, 20, 30);
-  EXPECT_EQ(tk().pps.UtcDay, 31);
-  EXPECT_EQ(tk().pps.UtcMonth, 7);
-  EXPECT_EQ(tk().pps.UtcYear, 2026);
-  EXPECT_TRUE(tk().pps.ReceiverDateKnown);
-  EXPECT_FALSE(tk().timing.SecondPending);
+  EXPECT_EQ(st().pps.UtcDay, 31);
+  EXPECT_EQ(st().pps.UtcMonth, 7);
+  EXPECT_EQ(st().pps.UtcYear, 2026);
+  EXPECT_TRUE(st().pps.ReceiverDateKnown);
+  EXPECT_FALSE(st().timing.SecondPending);
 }
 
 TEST_F(Parsers, Bin1108StepsTheDateAtMidnight) {
@@ -372,13 +372,13 @@ TEST_F(Parsers, Bin1108StepsTheDateAtMidnight) {
   cfg.NmeaMode = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.y << "-" << c.mo << "-" << c.d << " " << c.time);
-    tk().pps.UtcYear = c.y;
-    tk().pps.UtcMonth = c.mo;
-    tk().pps.UtcDay = c.d;
-    TakeSentence(tk(), "#1108", std::string("1,") + c.time + ",");
-    EXPECT_EQ(tk().pps.UtcYear, c.ey);
-    EXPECT_EQ(tk().pps.UtcMonth, c.emo);
-    EXPECT_EQ(tk().pps.UtcDay, c.ed);
+    st().pps.UtcYear = c.y;
+    st().pps.UtcMonth = c.mo;
+    st().pps.UtcDay = c.d;
+    TakeSentence(st(), links(), "#1108", std::string("1,") + c.time + ",");
+    EXPECT_EQ(st().pps.UtcYear, c.ey);
+    EXPECT_EQ(st().pps.UtcMonth, c.emo);
+    EXPECT_EQ(st().pps.UtcDay, c.ed);
   }
 }
 
@@ -386,21 +386,21 @@ TEST_F(Parsers, Bin1108StartsTheSecondWhateverBaseMesg) {
   cfg.NmeaMode = false;
   settings.BaseMesg = 1;
   settings.TimeZone = 9;
-  tk().timing.PpsMarkerSeen = true;
-  tk().timing.SentenceToPpsTicks = 5;
-  TakeSentence(tk(), "#1108", "1,16:30:09,");
+  st().timing.PpsMarkerSeen = true;
+  st().timing.SentenceToPpsTicks = 5;
+  TakeSentence(st(), links(), "#1108", "1,16:30:09,");
   ExpectTime(16, 30, 9);
-  EXPECT_EQ(tk().pps.LocalHour, 1);
-  EXPECT_EQ(tk().rx.TimeMarkStatusText, "1");
-  EXPECT_TRUE(tk().pps.TimeValid);
-  EXPECT_TRUE(tk().timing.SecondPending);
-  EXPECT_FALSE(tk().timing.PpsMarkerSeen);
-  EXPECT_EQ(tk().timing.SentenceToPpsTicks, 0);
-  EXPECT_TRUE(tk().rx.Bin1108Seen);
-  tk().pps.TimeValid = false;
-  TakeSentence(tk(), "#1108", "0,16:30:10,");
-  EXPECT_FALSE(tk().pps.TimeValid);
-  EXPECT_EQ(tk().rx.TimeMarkStatusText, "0");
+  EXPECT_EQ(st().pps.LocalHour, 1);
+  EXPECT_EQ(st().rx.TimeMarkStatusText, "1");
+  EXPECT_TRUE(st().pps.TimeValid);
+  EXPECT_TRUE(st().timing.SecondPending);
+  EXPECT_FALSE(st().timing.PpsMarkerSeen);
+  EXPECT_EQ(st().timing.SentenceToPpsTicks, 0);
+  EXPECT_TRUE(st().rx.Bin1108Seen);
+  st().pps.TimeValid = false;
+  TakeSentence(st(), links(), "#1108", "0,16:30:10,");
+  EXPECT_FALSE(st().pps.TimeValid);
+  EXPECT_EQ(st().rx.TimeMarkStatusText, "0");
 }
 
 TEST_F(Parsers, Bin1000TakesPositionDatumAndDate) {
@@ -411,25 +411,25 @@ TEST_F(Parsers, Bin1000TakesPositionDatumAndDate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.datum);
     settings.Receiver = c.receiver;
-    tk().rx.DatumText = view.LabelMapDatum = "old";
-    tk().pps.PpsArmed = false;
-    TakeSentence(tk(), "#1000", std::string("1,7,3530.0000N,13945.2500E,40.1M,39.0M,") + c.datum +
+    st().rx.DatumText = view.LabelMapDatum = "old";
+    st().pps.PpsArmed = false;
+    TakeSentence(st(), links(), "#1000", std::string("1,7,3530.0000N,13945.2500E,40.1M,39.0M,") + c.datum +
                           ",2025/12/01,");
-    EXPECT_EQ(tk().rx.StatusText, "1");
-    EXPECT_EQ(tk().rx.SatelliteText, "7");
-    EXPECT_EQ(tk().rx.LatitudeText, "3530.0000N");
-    EXPECT_EQ(tk().rx.LongitudeText, "13945.2500E");
-    EXPECT_EQ(tk().rx.AntennaText, "40.1M");
-    EXPECT_EQ(tk().rx.GeoidText, "39.0M");
-    EXPECT_EQ(tk().rx.DatumText, c.text);
+    EXPECT_EQ(st().rx.StatusText, "1");
+    EXPECT_EQ(st().rx.SatelliteText, "7");
+    EXPECT_EQ(st().rx.LatitudeText, "3530.0000N");
+    EXPECT_EQ(st().rx.LongitudeText, "13945.2500E");
+    EXPECT_EQ(st().rx.AntennaText, "40.1M");
+    EXPECT_EQ(st().rx.GeoidText, "39.0M");
+    EXPECT_EQ(st().rx.DatumText, c.text);
     EXPECT_EQ(view.LabelMapDatum, c.text);
-    EXPECT_EQ(tk().pps.UtcYear, 2025);
-    EXPECT_EQ(tk().pps.UtcMonth, 12);
-    EXPECT_EQ(tk().pps.UtcDay, 1);
-    EXPECT_TRUE(tk().rx.Bin1000Seen);
-    EXPECT_TRUE(tk().pps.PpsArmed);
-    EXPECT_TRUE(tk().pps.ReceiverDateKnown);
-    EXPECT_FALSE(tk().timing.SecondPending);
+    EXPECT_EQ(st().pps.UtcYear, 2025);
+    EXPECT_EQ(st().pps.UtcMonth, 12);
+    EXPECT_EQ(st().pps.UtcDay, 1);
+    EXPECT_TRUE(st().rx.Bin1000Seen);
+    EXPECT_TRUE(st().pps.PpsArmed);
+    EXPECT_TRUE(st().pps.ReceiverDateKnown);
+    EXPECT_FALSE(st().timing.SecondPending);
   }
 }
 
@@ -444,10 +444,10 @@ TEST_F(Parsers, SsdShowsTheLastDatumCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    tk().rx.DatumText = view.LabelMapDatum = "old";
+    st().rx.DatumText = view.LabelMapDatum = "old";
     cfg.ReceiverDatumCode = 99;
-    TakeSentence(tk(), "$PFEC", c.body);
-    EXPECT_EQ(tk().rx.DatumText, c.text);
+    TakeSentence(st(), links(), "$PFEC", c.body);
+    EXPECT_EQ(st().rx.DatumText, c.text);
     EXPECT_EQ(view.LabelMapDatum, c.text);
     EXPECT_EQ(cfg.ReceiverDatumCode, c.code);
   }
@@ -462,28 +462,28 @@ TEST_F(Parsers, GrmmShowsTheDatumNameUpTo31Characters) {
       {"No checksum\r\n", "No checksum"},
   };
   for (const auto& c : cases) {
-    TakeSentence(tk(), "$PGRMM", c.body);
-    EXPECT_EQ(tk().rx.DatumText, c.text);
+    TakeSentence(st(), links(), "$PGRMM", c.body);
+    EXPECT_EQ(st().rx.DatumText, c.text);
     EXPECT_EQ(view.LabelMapDatum, c.text);
   }
 }
 
 TEST_F(Parsers, OverlongFieldsAreCut) {
   const std::string f20 = "12345678901234567890";
-  TakeSentence(tk(), "$GPGGA", "120000," + f20 + ",N,12345678901234,E," + f20 + ",99,1,1.0,M," + f20 + ",M,,*00\r\n");
-  EXPECT_EQ(tk().rx.LatitudeText, "123456789012345");
-  EXPECT_EQ(tk().rx.LongitudeText, "12345678901234E");
-  EXPECT_EQ(tk().rx.StatusText, "123456789012345");
-  EXPECT_EQ(tk().rx.SatelliteText, "99");
-  EXPECT_EQ(tk().rx.GeoidText, "123456789012345");
-  TakeSentence(tk(), "$PFEC", "GPtps,x," + f20 + ",");
-  EXPECT_EQ(tk().rx.TpsStatusText, "123456789012345");
-  TakeSentence(tk(), "#1108", f20 + ",00:00:10,");
-  EXPECT_EQ(tk().rx.TimeMarkStatusText, "123456789012345");
+  TakeSentence(st(), links(), "$GPGGA", "120000," + f20 + ",N,12345678901234,E," + f20 + ",99,1,1.0,M," + f20 + ",M,,*00\r\n");
+  EXPECT_EQ(st().rx.LatitudeText, "123456789012345");
+  EXPECT_EQ(st().rx.LongitudeText, "12345678901234E");
+  EXPECT_EQ(st().rx.StatusText, "123456789012345");
+  EXPECT_EQ(st().rx.SatelliteText, "99");
+  EXPECT_EQ(st().rx.GeoidText, "123456789012345");
+  TakeSentence(st(), links(), "$PFEC", "GPtps,x," + f20 + ",");
+  EXPECT_EQ(st().rx.TpsStatusText, "123456789012345");
+  TakeSentence(st(), links(), "#1108", f20 + ",00:00:10,");
+  EXPECT_EQ(st().rx.TimeMarkStatusText, "123456789012345");
   // A long datum code is cut at 31 bytes without splitting a character.
   settings.Receiver = kJupiter;
-  TakeSentence(tk(), "#1000", ",,,,,," + f20 + f20 + ",,");
-  EXPECT_EQ(tk().rx.DatumText, "測地系:" + (f20 + f20).substr(0, 21));
+  TakeSentence(st(), links(), "#1000", ",,,,,," + f20 + f20 + ",,");
+  EXPECT_EQ(st().rx.DatumText, "測地系:" + (f20 + f20).substr(0, 21));
   std::string cut;
   CopyText(cut, "ab測地系", 4);  // "測" is three bytes: only "ab" fits
   EXPECT_EQ(cut, "ab");
@@ -504,9 +504,9 @@ TEST_F(Parsers, FractionalLabelsPlaceTheFix) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.time);
-    TakeSentence(tk(), "$GPGGA", std::string(c.time) + ",3540.5,N,13945.2,E,1,08,1.0,40.0,M,39.0,M,,\r\n");
-    EXPECT_EQ(tk().pps.Second, c.second);
-    EXPECT_NEAR(tk().pps.FixToSecond, c.fixToSecond, 1e-9);
+    TakeSentence(st(), links(), "$GPGGA", std::string(c.time) + ",3540.5,N,13945.2,E,1,08,1.0,40.0,M,39.0,M,,\r\n");
+    EXPECT_EQ(st().pps.Second, c.second);
+    EXPECT_NEAR(st().pps.FixToSecond, c.fixToSecond, 1e-9);
   }
 }
 
@@ -516,19 +516,19 @@ TEST_F(Parsers, FractionalLabelsPlaceTheFix) {
 TEST_F(Parsers, OtherFixesOfAFastReceiverAreNotTheSeconds) {
   settings.dSec = 1;
   auto gga = [&](const char* time, const char* quality, const char* lat) {
-    TakeSentence(tk(), "$GNGGA", std::string(time) + "," + lat + ",N,09345.0,W," + quality +
+    TakeSentence(st(), links(), "$GNGGA", std::string(time) + "," + lat + ",N,09345.0,W," + quality +
                                      ",10,0.9,278.1,M,-31.4,M,,\r\n");
   };
   gga("132819.90", "4", "4134.0");
   gga("132820.00", "4", "4134.1");
-  EXPECT_TRUE(tk().rx.CycleFix);
-  EXPECT_TRUE(tk().pps.TimeValid);
+  EXPECT_TRUE(st().rx.CycleFix);
+  EXPECT_TRUE(st().pps.TimeValid);
   gga("132820.10", "0", "4134.2");
   gga("132820.20", "6", "4134.3");
-  EXPECT_TRUE(tk().rx.CycleFix);
-  EXPECT_TRUE(tk().pps.TimeValid);
-  EXPECT_EQ(tk().rx.LatitudeText, "4134.1N");
-  EXPECT_EQ(tk().pps.Second, 21);
+  EXPECT_TRUE(st().rx.CycleFix);
+  EXPECT_TRUE(st().pps.TimeValid);
+  EXPECT_EQ(st().rx.LatitudeText, "4134.1N");
+  EXPECT_EQ(st().pps.Second, 21);
 }
 
 }  // namespace

@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "common/time_arithmetic.h"
-#include "support/time_keeper_world.h"
+#include "support/receiver_time_world.h"
 
 namespace {
 
 // A receiver connection in normal reception, without 1PPS, fed by setting the
 // parsers' results directly. True time 2025-12-29 and the PC clock in +9.
-struct Second : ::testing::Test, TimeKeeperWorld {
-  Second() : TimeKeeperWorld(ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 4, 30)) {}
+struct Second : ::testing::Test, ReceiverTimeWorld {
+  Second() : ReceiverTimeWorld(ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 4, 30)) {}
 
   void SetUp() override {
-    tk().pps.ReceptionOk = true;
-    tk().timing.DataWait.Stop();
+    st().pps.ReceptionOk = true;
+    st().timing.DataWait.Stop();
   }
   // The receiver announces hh:mm:ss UTC, with a GGA of quality q, in a burst
   // that began the sentence delay after the second before it, when the PC
@@ -23,20 +23,20 @@ struct Second : ::testing::Test, TimeKeeperWorld {
     const double second = ReceiverTimeToNtpSeconds(2025, 12, 29, h, m, s);
     fake.time.AdvanceTo(second - 1 + burstDelay.For(false).delay);
     PcAhead(pcAhead);
-    tk().timing.SecondArrival.counter = counterScale.Now();
-    tk().timing.SecondArrival.pcLocal = fake.clock.GetLocalTime();
-    PpsTimingRecord& r = tk().pps;
+    st().timing.SecondArrival.counter = counterScale.Now();
+    st().timing.SecondArrival.pcLocal = fake.clock.GetLocalTime();
+    PpsTimingRecord& r = st().pps;
     r.TimeRead = true;
     r.UtcHour = h; r.Minute = m; r.Second = s;
     r.LocalHour = (h + 9) % 24;
     r.UtcYear = 2025; r.UtcMonth = 12; r.UtcDay = 29;
     r.ReceiverDateKnown = true;
-    tk().rx.FixSentenceSeen = true;
-    tk().rx.CycleFix = quality == '1' || quality == '2';
-    tk().rx.StatusText = std::string(1, quality);
-    tk().rx.LatitudeText = "3540.5000N";
-    tk().rx.LongitudeText = "13946.0000E";
-    tk().timing.SecondPending = true;
+    st().rx.FixSentenceSeen = true;
+    st().rx.CycleFix = quality == '1' || quality == '2';
+    st().rx.StatusText = std::string(1, quality);
+    st().rx.LatitudeText = "3540.5000N";
+    st().rx.LongitudeText = "13946.0000E";
+    st().timing.SecondPending = true;
     fake.time.Advance(0.3);
   }
   void PcAhead(double seconds) { fake.time.SetPcOffset(seconds); }
@@ -70,7 +70,7 @@ TEST_F(Second, CorrectionLimitsWithoutPps) {
       view.EditPcErr.clear();
       fake.clock.setCount = 0;
       Receive(3, minute, s, '1', c.pcAhead + (c.pcAhead < 0 ? -0.0015 : 0.0015));
-      ProcessSecond(tk());
+      ProcessSecond(st(), links());
     }
     EXPECT_EQ(fake.clock.setCount, c.set ? 1 : 0) << c.pcAhead << " s at :" << c.second;
     EXPECT_EQ(view.EditPcErr, c.shown) << c.pcAhead << " s at :" << c.second;
@@ -88,7 +88,7 @@ TEST_F(Second, ARefusedCorrectionIsToldOnceAMinute) {
   fake.clock.refuse = true;
   for (int s = 30; s <= 89; ++s) {
     Receive(3, 5 + s / 60, s % 60, '1', 0.5);
-    ProcessSecond(tk());
+    ProcessSecond(st(), links());
   }
   // :40 :50 :00 :10 :20 (at :30 one second alone cannot step)
   EXPECT_EQ(fake.clock.setCount, 5);
@@ -96,7 +96,7 @@ TEST_F(Second, ARefusedCorrectionIsToldOnceAMinute) {
   EXPECT_EQ(CountLog("時刻校正に失敗"), 1);
   for (int s = 30; s <= 44; ++s) {
     Receive(3, 6, s, '1', 3.0);
-    ProcessSecond(tk());
+    ProcessSecond(st(), links());
   }
   EXPECT_EQ(CountLog("12:06:40  時刻校正に失敗"), 1);
   EXPECT_EQ(CountLog("時刻校正に失敗"), 2);
@@ -109,29 +109,29 @@ namespace {
 TEST_F(Second, TimingErrorLeavesNormalReceptionOnceAndBlocksSync) {
   settings.BeepCond = 2;
   Receive(3, 5, 31);
-  tk().pps.DelayOutOfRange = true;
-  ProcessSecond(tk());
+  st().pps.DelayOutOfRange = true;
+  ProcessSecond(st(), links());
   EXPECT_EQ(status.text, "受信タイミングエラー");
   EXPECT_EQ(fake.beeper.count, 1);
-  EXPECT_FALSE(tk().pps.ReceptionOk);
+  EXPECT_FALSE(st().pps.ReceptionOk);
   Receive(3, 5, 32);
-  ProcessSecond(tk());  // still out of range: not logged again
+  ProcessSecond(st(), links());  // still out of range: not logged again
   EXPECT_EQ(CountLog("受信タイミングエラー"), 1);
 
   // "同期" while not normal: only "時刻校正不能", the clock is untouched.
   clockSetPending = true;
   Receive(3, 5, 33);
-  ProcessSecond(tk());
+  ProcessSecond(st(), links());
   EXPECT_EQ(fake.clock.setCount, 0);
   EXPECT_FALSE(clockSetPending);
 
-  tk().pps.DelayOutOfRange = false;
+  st().pps.DelayOutOfRange = false;
   Receive(3, 5, 34);
-  ProcessSecond(tk());
+  ProcessSecond(st(), links());
   EXPECT_EQ(status.text, "受信中(NMEA)");
   EXPECT_EQ(CountLog("正常受信に復帰"), 1);
   Receive(3, 5, 35, '0');  // no fix: quality 1, logged with its text
-  ProcessSecond(tk());
+  ProcessSecond(st(), links());
   EXPECT_EQ(status.text, "測位不能");
   EXPECT_EQ(CountLog("測位不能"), 1);
 }
@@ -141,13 +141,13 @@ TEST_F(Second, TimingErrorLeavesNormalReceptionOnceAndBlocksSync) {
 TEST_F(Second, SyncWhileNormalSetsTheReceiverSecond) {
   clockSetPending = true;
   Receive(3, 5, 33, '1', -50.0);
-  ProcessSecond(tk());
+  ProcessSecond(st(), links());
   EXPECT_EQ(fake.clock.setCount, 1);
   EXPECT_NEAR(fake.time.Pc() - fake.time.Now(), 0.0, 1e-6);
 
   clockSetPending = true;
   Receive(3, 5, 34, '1', -5000.0);
-  ProcessSecond(tk());
+  ProcessSecond(st(), links());
   EXPECT_EQ(fake.clock.setCount, 1);
   ASSERT_EQ(fake.boxes.asked.size(), 1u);
   fake.time.Advance(2.0);
@@ -157,7 +157,7 @@ TEST_F(Second, SyncWhileNormalSetsTheReceiverSecond) {
 }
 
 TEST_F(Second, RecalibrationNeedsFiveHundredIntervals) {
-  PpsTimingRecord& r = tk().pps;
+  PpsTimingRecord& r = st().pps;
   for (uint32_t count : {499u, 500u}) {
     r.PpsSeen = true;
     r.TimeValid = true;
@@ -166,7 +166,7 @@ TEST_F(Second, RecalibrationNeedsFiveHundredIntervals) {
     r.IntervalMean = 10000123.9;
     r.IntervalM2 = 9.0 * (count - 1);  // s = 3
     Receive(3, 6, count == 499 ? 1 : 2);
-    ProcessSecond(tk());
+    ProcessSecond(st(), links());
   }
   EXPECT_EQ(CountLog("1PPS interval : 10000123 ±  3"), 1);
   EXPECT_EQ(counterScale.CounterFrequency(), 10000123u);
@@ -195,13 +195,13 @@ TEST_F(Second, FixQualityTable) {
   for (const auto& c : cases) {
     cfg.NmeaMode = c.nmea;
     settings.Receiver = c.receiver;
-    tk().rx.FixSentenceSeen = c.gga; tk().rx.TpsSeen = c.tps;
-    tk().rx.CycleFix = c.status[0] == '1' || c.status[0] == '2';
-    tk().rx.Bin1000Seen = c.b1000; tk().rx.Bin1108Seen = c.b1108;
-    tk().rx.StatusText = c.status; tk().rx.TpsStatusText = c.tpsStatus;
-    tk().rx.TimeMarkStatusText = c.markStatus;
-    UpdateFixQuality(tk());
-    EXPECT_EQ(tk().pps.FixQuality, c.quality) << &c - cases;
+    st().rx.FixSentenceSeen = c.gga; st().rx.TpsSeen = c.tps;
+    st().rx.CycleFix = c.status[0] == '1' || c.status[0] == '2';
+    st().rx.Bin1000Seen = c.b1000; st().rx.Bin1108Seen = c.b1108;
+    st().rx.StatusText = c.status; st().rx.TpsStatusText = c.tpsStatus;
+    st().rx.TimeMarkStatusText = c.markStatus;
+    UpdateFixQuality(st().pps, st().rx, cfg.NmeaMode, TraitsOf(settings.Receiver));
+    EXPECT_EQ(st().pps.FixQuality, c.quality) << &c - cases;
   }
 }
 
@@ -214,7 +214,7 @@ TEST_F(Second, PositionAndItsStatisticsRow) {
   testDialog.DisplayOn = true;
   testDialog.RadioGroupMode = 2;
   Receive(3, 7, 1);
-  ProcessSecond(tk());
+  ProcessSecond(st(), links());
   EXPECT_EQ(view.EditLat, " 35ﾟ40'30.0\"N");
   EXPECT_EQ(view.EditLong, "139ﾟ46'00.0\"E");
   // One sample: the spread is shown as 0.0.
@@ -224,16 +224,16 @@ TEST_F(Second, PositionAndItsStatisticsRow) {
 
   // An empty position with a fix is shown as it is and is no sample.
   Receive(3, 7, 2);
-  tk().rx.LatitudeText.clear();
-  ProcessSecond(tk());
+  st().rx.LatitudeText.clear();
+  ProcessSecond(st(), links());
   EXPECT_EQ(view.EditLat, "");
-  EXPECT_EQ(tk().position.PositionCount, 1u);
+  EXPECT_EQ(st().position.PositionCount, 1u);
   EXPECT_EQ(testDialog.ListBoxMesg.size(), 1u);
 
   Receive(3, 7, 3);
-  tk().rx.LatitudeText = "3540.5010N";
-  ProcessSecond(tk());
-  EXPECT_EQ(tk().position.PositionCount, 2u);
+  st().rx.LatitudeText = "3540.5010N";
+  ProcessSecond(st(), links());
+  EXPECT_EQ(st().position.PositionCount, 2u);
   EXPECT_NE(testDialog.ListBoxMesg.back().find("ｻﾝﾌﾟﾙ:2"), std::string::npos);
   EXPECT_NE(testDialog.ListBoxMesg.back().find("(±0.0\")  35ﾟ40'30.0\"N(±0.0\")"), std::string::npos)
       << testDialog.ListBoxMesg.back();
@@ -246,21 +246,21 @@ namespace {
 // A refused "同期" stays in the status bar while the status does not change,
 // and is logged; the next change of status replaces it.
 TEST_F(Second, RefusedSyncStaysVisibleUntilTheStatusChanges) {
-  tk().pps.DelayOutOfRange = true;
+  st().pps.DelayOutOfRange = true;
   Receive(3, 8, 1);
-  ProcessSecond(tk());
+  ProcessSecond(st(), links());
   EXPECT_EQ(status.text, "受信タイミングエラー");
   clockSetPending = true;
   Receive(3, 8, 2);
-  ProcessSecond(tk());
+  ProcessSecond(st(), links());
   EXPECT_EQ(status.text, "時刻校正不能");
   EXPECT_EQ(CountLog("時刻校正不能"), 1);
   Receive(3, 8, 3);
-  ProcessSecond(tk());
+  ProcessSecond(st(), links());
   EXPECT_EQ(status.text, "時刻校正不能");
-  tk().pps.DelayOutOfRange = false;
+  st().pps.DelayOutOfRange = false;
   Receive(3, 8, 4);
-  ProcessSecond(tk());
+  ProcessSecond(st(), links());
   EXPECT_EQ(status.text, "受信中(NMEA)");
   EXPECT_EQ(fake.clock.setCount, 0);
 }
@@ -276,9 +276,9 @@ TEST_F(Second, SyncWithoutADateTakesThePcsDateNow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utcHour);
     Receive(c.utcHour, c.minute, c.second, '1', c.pcAhead);
-    tk().pps.ReceiverDateKnown = false;
+    st().pps.ReceiverDateKnown = false;
     clockSetPending = true;
-    ProcessSecond(tk());
+    ProcessSecond(st(), links());
     EXPECT_NEAR(fake.time.Pc() - fake.time.Now(), 0.0, 1e-6);
   }
 }
@@ -289,11 +289,11 @@ TEST_F(Second, GarbledPositionNumbersAreShownAsReceived) {
   for (const char* text : {"1e30N", "9E264N", "-9E264S", "nanN", "infE", "1e6N", "N"}) {
     SCOPED_TRACE(text);
     Receive(3, 9, 1);
-    tk().rx.LatitudeText = text;
-    ProcessSecond(tk());
+    st().rx.LatitudeText = text;
+    ProcessSecond(st(), links());
     EXPECT_EQ(view.EditLat, text);
   }
-  EXPECT_EQ(tk().position.PositionCount, 0u);
+  EXPECT_EQ(st().position.PositionCount, 0u);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/captures.h"
-#include "support/time_keeper_world.h"
+#include "support/receiver_time_world.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ constexpr const char* kGgaWithoutChecksum =
     "$GPGGA,120000,3540.5000,N,13945.2500,E,1,08,1.0,40.0,M,39.0,M,,\r\n";
 constexpr const char* kMarker = "=PPS,,";
 
-struct Dispatcher : ::testing::Test, TimeKeeperWorld {
+struct Dispatcher : ::testing::Test, ReceiverTimeWorld {
 
-  void Feed(const std::string& text) { ProcessReceivedText(tk(), text); }
+  void Feed(const std::string& text) { ProcessReceivedText(st(), links(), text); }
   // What the tick does between two texts while no marker has come.
   void Ticks(int n) {
-    if (!tk().timing.PpsMarkerSeen) tk().timing.SentenceToPpsTicks += n;
+    if (!st().timing.PpsMarkerSeen) st().timing.SentenceToPpsTicks += n;
   }
   void ShowTestList(int mode) {
     testDialog.TestDialogShown = true;
@@ -43,25 +43,26 @@ struct Dispatcher : ::testing::Test, TimeKeeperWorld {
 
 TEST_F(Dispatcher, MarkerBeforeGgaInOneTextClosesTheOldSecondFirst) {
   Feed(kGga);
-  EXPECT_TRUE(tk().pps.TimeValid);
-  EXPECT_TRUE(tk().pps.PpsArmed);
+  EXPECT_TRUE(st().pps.TimeValid);
+  EXPECT_TRUE(st().pps.PpsArmed);
   Ticks(3);
-  tk().pps.PpsArmed = false;
+  st().pps.PpsArmed = false;
 
   Feed(std::string(kMarker) + kGgaNext);
   // The marker measured 3 ticks from the previous GGA...
-  EXPECT_FALSE(tk().pps.DelayOutOfRange);
+  EXPECT_FALSE(st().pps.DelayOutOfRange);
+  EXPECT_EQ(st().LearnedDelayTicks, 2);
   EXPECT_EQ(settings.dSSS, 2);
   EXPECT_EQ(view.EditdSS, "+30");
-  EXPECT_EQ(tk().timing.DelayTicks, 2);
+  EXPECT_EQ(st().timing.DelayTicks, 2);
   EXPECT_EQ(view.LabelPpsCtr, "");
-  EXPECT_TRUE(tk().pps.TimeReady);
+  EXPECT_TRUE(st().pps.TimeReady);
   // ...and the GGA after it started the next second's count.
-  EXPECT_FALSE(tk().timing.PpsMarkerSeen);
-  EXPECT_EQ(tk().timing.SentenceToPpsTicks, 0);
-  EXPECT_TRUE(tk().timing.SecondPending);
-  EXPECT_TRUE(tk().pps.PpsArmed);
-  EXPECT_TRUE(tk().pps.TimeValid);
+  EXPECT_FALSE(st().timing.PpsMarkerSeen);
+  EXPECT_EQ(st().timing.SentenceToPpsTicks, 0);
+  EXPECT_TRUE(st().timing.SecondPending);
+  EXPECT_TRUE(st().pps.PpsArmed);
+  EXPECT_TRUE(st().pps.TimeValid);
 }
 
 TEST_F(Dispatcher, MarkerDelayWindowIsOneToNineTicks) {
@@ -76,10 +77,10 @@ TEST_F(Dispatcher, MarkerDelayWindowIsOneToNineTicks) {
     Ticks(c.ticks);
     view.LabelPpsCtr = "old";
     Feed(kMarker);
-    EXPECT_EQ(tk().pps.DelayOutOfRange, c.outOfRange);
-    EXPECT_TRUE(tk().timing.PpsMarkerSeen);
+    EXPECT_EQ(st().pps.DelayOutOfRange, c.outOfRange);
+    EXPECT_TRUE(st().timing.PpsMarkerSeen);
     EXPECT_EQ(view.EditdSS, c.editdSS);
-    EXPECT_EQ(tk().timing.DelayTicks, c.delay);
+    EXPECT_EQ(st().timing.DelayTicks, c.delay);
     EXPECT_EQ(settings.dSSS, c.delay);
     EXPECT_EQ(view.LabelPpsCtr, c.outOfRange ? "?" : "");
   }
@@ -89,20 +90,20 @@ TEST_F(Dispatcher, MarkerDelayWindowIsOneToNineTicks) {
 // soon as the sentence has been read, with the sentence's own data in it.
 TEST_F(Dispatcher, WithoutPpsAndDelayTheSecondIsProcessedAtOnce) {
   settings.dSSS = 0;
-  tk().timing.DelayTicks = 0;
-  tk().timing.DataWait.Stop();
+  st().timing.DelayTicks = 0;
+  st().timing.DataWait.Stop();
   Feed(kGga);
-  EXPECT_FALSE(tk().timing.SecondPending);
+  EXPECT_FALSE(st().timing.SecondPending);
   EXPECT_EQ(status.text, "受信中(NMEA)");
   EXPECT_EQ(view.EditNumMsg, "1");
   cfg.NmeaMode = false;
   Feed("#1000,1,5,3530.0000N,13945.0000E,40.0M,39.0M,0,2025/12/01,#1108,1,12:00:01,");
-  EXPECT_FALSE(tk().timing.SecondPending);
+  EXPECT_FALSE(st().timing.SecondPending);
   EXPECT_EQ(status.text, "受信中(ﾊﾞｲﾅﾘ)");
 
-  tk().pps.PpsSeen = true;  // with 1PPS the marker runs it
+  st().pps.PpsSeen = true;  // with 1PPS the marker runs it
   Feed(kGgaNext);
-  EXPECT_TRUE(tk().timing.SecondPending);
+  EXPECT_TRUE(st().timing.SecondPending);
 }
 
 // One corrupted digit in a sentence with a valid fix could move the clock by
@@ -121,29 +122,29 @@ TEST_F(Dispatcher, SentencesWithAWrongChecksumAreDropped) {
   uint64_t dropped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    tk().rx.FixSentenceSeen = false;
-    tk().timing.SentenceCount = 0;
+    st().rx.FixSentenceSeen = false;
+    st().timing.SentenceCount = 0;
     Feed(c.text);
-    EXPECT_EQ(tk().rx.FixSentenceSeen, c.taken);
-    EXPECT_EQ(tk().timing.SentenceCount, c.taken ? 1 : 0);
+    EXPECT_EQ(st().rx.FixSentenceSeen, c.taken);
+    EXPECT_EQ(st().timing.SentenceCount, c.taken ? 1 : 0);
     dropped += c.taken ? 0 : 1;
-    EXPECT_EQ(tk().ChecksumErrors, dropped);
+    EXPECT_EQ(st().text.ChecksumErrors, dropped);
   }
   // The capture's sentences all pass.
   const std::string capture = ReadCapture("garmin48.log");
   Feed(capture.substr(0, 1000));
-  EXPECT_EQ(tk().ChecksumErrors, dropped);
+  EXPECT_EQ(st().text.ChecksumErrors, dropped);
 }
 
 TEST_F(Dispatcher, MarkerHandsTimeValidOnToTimeReady) {
-  tk().pps.TimeValid = false;
-  tk().pps.TimeReady = true;
+  st().pps.TimeValid = false;
+  st().pps.TimeReady = true;
   Feed(kMarker);
-  EXPECT_FALSE(tk().pps.TimeReady);
+  EXPECT_FALSE(st().pps.TimeReady);
   Feed(kGga);
   Feed(kMarker);
-  EXPECT_TRUE(tk().pps.TimeReady);
-  EXPECT_FALSE(tk().pps.TimeValid);
+  EXPECT_TRUE(st().pps.TimeReady);
+  EXPECT_FALSE(st().pps.TimeValid);
 }
 
 TEST_F(Dispatcher, EverySecondBeepBelongsToTheMarker) {
@@ -181,10 +182,10 @@ TEST_F(Dispatcher, LearnsSentenceKindsOfEveryGnssTalker) {
 TEST_F(Dispatcher, OtherTalkersReachTheirParsersWithoutLearning) {
   cfg.LearnSentences = false;
   Feed("$GNGGA,101010,3540.5,N,13945.25,E,2,07,1.0,1.0,M,2.0,M,,*51\r\n");
-  EXPECT_TRUE(tk().rx.FixSentenceSeen);
-  EXPECT_EQ(tk().rx.StatusText, "2");
+  EXPECT_TRUE(st().rx.FixSentenceSeen);
+  EXPECT_EQ(st().rx.StatusText, "2");
   Feed("$BDRMC,101011,A,3540.5,N,13945.25,E,0,0,020326,,,A*5E\r\n");
-  EXPECT_EQ(tk().pps.UtcDay, 2);
+  EXPECT_EQ(st().pps.UtcDay, 2);
   for (bool f : cfg.SentenceEnabled) EXPECT_FALSE(f);
 }
 
@@ -195,49 +196,49 @@ TEST_F(Dispatcher, ZdaGivesADateButNeverTheSecond) {
   settings.dSec = 1;
   Feed("$GPGGA,235959,3540.5000,N,13945.2500,E,1,08,1.0,40.0,M,39.0,M,,\r\n"
        "$GPZDA,000000,02,01,2026,00,00\r\n");
-  EXPECT_EQ(tk().pps.Second, 0);  // 23:59:59 + 1: the coming second
-  EXPECT_EQ(tk().pps.Minute, 0);
-  EXPECT_TRUE(tk().pps.ReceiverDateKnown);
-  EXPECT_EQ(ReceiverSecondNtp(tk().pps, 0), ReceiverTimeToNtpSeconds(2026, 1, 2, 0, 0, 0));
+  EXPECT_EQ(st().pps.Second, 0);  // 23:59:59 + 1: the coming second
+  EXPECT_EQ(st().pps.Minute, 0);
+  EXPECT_TRUE(st().pps.ReceiverDateKnown);
+  EXPECT_EQ(ReceiverSecondNtp(st().pps, 0), ReceiverTimeToNtpSeconds(2026, 1, 2, 0, 0, 0));
   Feed("$GPZDA,000000,02,01,2026,00,00\r\n"
        "$GPGGA,000000,3540.5000,N,13945.2500,E,1,08,1.0,40.0,M,39.0,M,,\r\n");
-  EXPECT_EQ(tk().pps.Second, 1);
-  EXPECT_EQ(ReceiverSecondNtp(tk().pps, 0), ReceiverTimeToNtpSeconds(2026, 1, 2, 0, 0, 1));
+  EXPECT_EQ(st().pps.Second, 1);
+  EXPECT_EQ(ReceiverSecondNtp(st().pps, 0), ReceiverTimeToNtpSeconds(2026, 1, 2, 0, 0, 1));
 }
 
 TEST_F(Dispatcher, PfecIsDispatchedBySubName) {
   settings.Receiver = kGt77;
   Feed("$PFEC,GPint,1,2,3,*68\r\n");
-  EXPECT_EQ(tk().timing.SentenceCount, 1);
-  EXPECT_FALSE(tk().rx.TpsSeen);
-  EXPECT_EQ(tk().rx.DatumText, "");
+  EXPECT_EQ(st().timing.SentenceCount, 1);
+  EXPECT_FALSE(st().rx.TpsSeen);
+  EXPECT_EQ(st().rx.DatumText, "");
   Feed("$PFEC,GPtps,x,3,y,*6E\r\n$PFEC,GPssd,G003,*3B\r\n");
-  EXPECT_TRUE(tk().rx.TpsSeen);
-  EXPECT_EQ(tk().rx.TpsStatusText, "3");
-  EXPECT_EQ(tk().rx.DatumText, "日本測地系");
-  EXPECT_EQ(tk().timing.SentenceCount, 3);
+  EXPECT_TRUE(st().rx.TpsSeen);
+  EXPECT_EQ(st().rx.TpsStatusText, "3");
+  EXPECT_EQ(st().rx.DatumText, "日本測地系");
+  EXPECT_EQ(st().timing.SentenceCount, 3);
 }
 
 TEST_F(Dispatcher, NmeaModeFollowsTheFirstCharacter) {
   Feed("#1000,1,5,3530.0000N,13945.0000E,40.0M,39.0M,0,2025/12/01,");
   EXPECT_FALSE(cfg.NmeaMode);
-  EXPECT_TRUE(tk().rx.Bin1000Seen);
+  EXPECT_TRUE(st().rx.Bin1000Seen);
   Feed(kMarker);
   EXPECT_FALSE(cfg.NmeaMode);
   Feed("#1108,1,12:00:00,$GPGSV,1,1,*79\r\n");
   EXPECT_TRUE(cfg.NmeaMode);
-  EXPECT_EQ(tk().rx.TimeMarkStatusText, "1");
+  EXPECT_EQ(st().rx.TimeMarkStatusText, "1");
 }
 
 TEST_F(Dispatcher, SentencesWithoutCommaAreSkipped) {
   // At the end: ignored, not even counted.
   Feed("$GPGSV\r\n");
-  EXPECT_EQ(tk().timing.SentenceCount, 0);
+  EXPECT_EQ(st().timing.SentenceCount, 0);
   // In the middle: ignored alone; the next one is read.
   Feed(std::string("$GPXYZ\r\n") + kGgaWithoutChecksum);
-  EXPECT_EQ(tk().timing.SentenceCount, 1);
-  EXPECT_TRUE(tk().rx.FixSentenceSeen);
-  EXPECT_TRUE(tk().timing.SecondPending);
+  EXPECT_EQ(st().timing.SentenceCount, 1);
+  EXPECT_TRUE(st().rx.FixSentenceSeen);
+  EXPECT_TRUE(st().timing.SecondPending);
 }
 
 TEST_F(Dispatcher, CopiesSentencesToTestListAndLog) {
@@ -262,20 +263,20 @@ TEST_F(Dispatcher, CopiesSentencesToTestListAndLog) {
 
 TEST_F(Dispatcher, MarkerAddsIntervalRowInPpsMode) {
   ShowTestList(1);
-  tk().pps.LocalHour = 21;
-  tk().pps.Minute = 5;
-  tk().pps.Second = 9;
-  tk().pps.EdgeInterval = 1000012;
-  tk().pps.IntervalCount = 1;
+  st().pps.LocalHour = 21;
+  st().pps.Minute = 5;
+  st().pps.Second = 9;
+  st().pps.EdgeInterval = 1000012;
+  st().pps.IntervalCount = 1;
   Feed(kGga);  // no row for sentences in this mode
   EXPECT_TRUE(testDialog.ListBoxMesg.empty());
-  tk().pps.LocalHour = 21;
-  tk().pps.Minute = 5;
-  tk().pps.Second = 9;
+  st().pps.LocalHour = 21;
+  st().pps.Minute = 5;
+  st().pps.Second = 9;
   Feed(kMarker);
-  tk().pps.IntervalCount = 5;
-  tk().pps.IntervalMean = 1000007.9;
-  tk().pps.IntervalM2 = 4 * 6.3 * 6.3;  // spread 6.3 -> 6 after +0.5 truncation
+  st().pps.IntervalCount = 5;
+  st().pps.IntervalMean = 1000007.9;
+  st().pps.IntervalM2 = 4 * 6.3 * 6.3;  // spread 6.3 -> 6 after +0.5 truncation
   Feed(kMarker);
   ASSERT_EQ(testDialog.ListBoxMesg.size(), 2u);
   EXPECT_EQ(testDialog.ListBoxMesg[0], "21:05:09  dCnt : 1000012");
@@ -297,21 +298,21 @@ TEST_F(Dispatcher, FurunoMultiConstellationCaptureReadsLikeGps) {
   for (size_t i = 1; i < lines.size() && lines[i].rfind("$GNRMC", 0) != 0; ++i) second += lines[i];
   Feed(second);
 
-  EXPECT_TRUE(tk().rx.FixSentenceSeen);
-  EXPECT_TRUE(tk().timing.SecondPending);
-  EXPECT_EQ(tk().rx.LatitudeText, "5957.0062N");
-  EXPECT_EQ(tk().rx.LongitudeText, "01100.6429E");
-  EXPECT_EQ(tk().rx.StatusText, "2");  // GGA came after RMC
-  EXPECT_EQ(tk().rx.AntennaText, "168.9M");
-  EXPECT_EQ(tk().rx.GeoidText, "39.5M");
-  EXPECT_EQ(tk().pps.UtcHour, 12);
-  EXPECT_EQ(tk().pps.Minute, 2);
-  EXPECT_EQ(tk().pps.Second, 13);
+  EXPECT_TRUE(st().rx.FixSentenceSeen);
+  EXPECT_TRUE(st().timing.SecondPending);
+  EXPECT_EQ(st().rx.LatitudeText, "5957.0062N");
+  EXPECT_EQ(st().rx.LongitudeText, "01100.6429E");
+  EXPECT_EQ(st().rx.StatusText, "2");  // GGA came after RMC
+  EXPECT_EQ(st().rx.AntennaText, "168.9M");
+  EXPECT_EQ(st().rx.GeoidText, "39.5M");
+  EXPECT_EQ(st().pps.UtcHour, 12);
+  EXPECT_EQ(st().pps.Minute, 2);
+  EXPECT_EQ(st().pps.Second, 13);
   // Recorded in 2022, before the date floor of this release: a receiver
   // telling that date now is taken as 1024 weeks early.
-  EXPECT_EQ(tk().pps.UtcDay, 16);
-  EXPECT_EQ(tk().pps.UtcMonth, 3);
-  EXPECT_EQ(tk().pps.UtcYear, 2042);
+  EXPECT_EQ(st().pps.UtcDay, 16);
+  EXPECT_EQ(st().pps.UtcMonth, 3);
+  EXPECT_EQ(st().pps.UtcYear, 2042);
   using C = ReceiverConfig;
   for (int k : {C::kGga, C::kGsa, C::kRmc, C::kGsv, C::kZda}) EXPECT_TRUE(cfg.SentenceEnabled[k]) << k;
   EXPECT_FALSE(cfg.SentenceEnabled[C::kGll]);
@@ -326,7 +327,7 @@ TEST_F(Dispatcher, FurunoMultiConstellationCaptureReadsLikeGps) {
     text += line;
   }
   Feed(text);
-  EXPECT_EQ(tk().rx.LatitudeText.substr(0, 4), "5957");
+  EXPECT_EQ(st().rx.LatitudeText.substr(0, 4), "5957");
 }
 
 TEST_F(Dispatcher, GarbledTextNeverBreaksIt) {
@@ -358,12 +359,12 @@ TEST_F(Dispatcher, GarbledTextNeverBreaksIt) {
     for (char& c : t) c = alphabet[pick(rng)];
     Feed(t);
   }
-  for (const std::string* text : {&tk().rx.LatitudeText, &tk().rx.LongitudeText, &tk().rx.StatusText,
-                                  &tk().rx.SatelliteText, &tk().rx.AntennaText, &tk().rx.GeoidText,
-                                  &tk().rx.TpsStatusText, &tk().rx.TimeMarkStatusText}) {
+  for (const std::string* text : {&st().rx.LatitudeText, &st().rx.LongitudeText, &st().rx.StatusText,
+                                  &st().rx.SatelliteText, &st().rx.AntennaText, &st().rx.GeoidText,
+                                  &st().rx.TpsStatusText, &st().rx.TimeMarkStatusText}) {
     EXPECT_LE(text->size(), ReceiverState::kTextMax);
   }
-  EXPECT_LE(tk().rx.DatumText.size(), ReceiverState::kDatumMax);
+  EXPECT_LE(st().rx.DatumText.size(), ReceiverState::kDatumMax);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include "app/startup.h"
 #include "app/test_dialog_actions.h"
 #include "app/tick.h"
-#include "commands/test_dialog_handlers.h"
+#include "app/time_keeping_links_of.h"
+#include "app/test_dialog_handlers.h"
 #include "fakes/fake_platform.h"
 #include "net/ntp_packet.h"
 #include "timekeeping/sentence_dispatcher.h"
@@ -71,7 +72,7 @@ TEST_F(TestDialog, SwitchingTheModeKeepsTheRowsAndNewRowsFollowIt) {
   RadioGroupModeClick(*dlg, 1);
   Receive(kGsv);
   EXPECT_EQ(Rows(), std::vector<std::string>{kGsv});
-  ProcessReceivedText(app.Receiver()->time, "=PPS,,");
+  ProcessReceivedText(app.Receiver()->time, TimeKeepingLinksOf(app, *app.Receiver()), "=PPS,,");
   ASSERT_EQ(dlg->ListBoxMesg.size(), 2u);
   EXPECT_EQ(dlg->ListBoxMesg[0], kGsv);
   EXPECT_NE(dlg->ListBoxMesg[1].find("  dCnt : "), std::string::npos) << dlg->ListBoxMesg[1];
@@ -154,7 +155,7 @@ TEST_F(TestDialog, SendCommandWritesTheTextAndTellsTheOutcome) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + (c.crLf ? " crlf" : "") + (c.binary ? " binary" : ""));
     // Binary frames reach the dispatcher as "#" lines.
-    ProcessReceivedText(app.Receiver()->time, c.binary ? "#1108,0,00:00:05," : kGsv);
+    ProcessReceivedText(app.Receiver()->time, TimeKeepingLinksOf(app, *app.Receiver()), c.binary ? "#1108,0,00:00:05," : kGsv);
     EXPECT_EQ(app.Receiver()->cfg.NmeaMode, !c.binary);
     fake.serial.written.clear();
     EditCommandChange(*dlg, c.text);

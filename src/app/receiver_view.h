@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-// The main window's controls that the time keeping fills, named after them.
+// The main window's controls that show the receiver, named after them; the
+// receiver presenter fills them from what the time keeping tells.
 struct ReceiverView {
   std::string EditJst, EditUtc, EditPcErr;
   std::string EditdSS;

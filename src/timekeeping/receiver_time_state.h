@@ -1,38 +1,24 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "commands/receiver_config.h"
-#include "commands/test_dialog_model.h"
-#include "common/log_sink.h"
-#include "common/status_sink.h"
 #include "common/tick_wait.h"
-#include "common/receiver_kinds.h"
-#include "timebase/counter_scale.h"
-#include "timebase/edge_reference.h"
 #include "link/pps_timing_record.h"
-#include "link/text_burst.h"
-#include "platform/beeper.h"
-#include "platform/pc_clock.h"
 #include "platform/serial_port.h"
-#include "settings/settings.h"
-#include "timekeeping/burst_delay.h"
-#include "timekeeping/clock_discipline.h"
 #include "timekeeping/interval_run.h"
 #include "timekeeping/label_cycles.h"
-#include "timekeeping/leap_second_schedule.h"
-#include "timekeeping/second_convention.h"
 #include "timekeeping/receiver_state.h"
-#include "timekeeping/receiver_view.h"
+#include "timekeeping/second_convention.h"
 
-// The second's timing counters of a receiver connection, in 100 ms ticks.
+struct Settings;
+
 // Ticks (100 ms) for which the last taken edge still serves the time.
 constexpr int kEdgeReferenceFreshTicks = 20;
 // The tick count of an edge reference that does not serve.
 constexpr int kEdgeReferenceStale = 1 << 20;
 
+// The second's timing counters of a receiver connection, in 100 ms ticks.
 struct SecondTiming {
   // No usable data yet since connecting (or since the reception restarted):
   // "受信できません!!" is told each time the wait runs out, and it starts again.
@@ -71,44 +57,8 @@ struct SecondTiming {
   int TicksSinceEdgeTaken = kEdgeReferenceStale;
 };
 
-// What the time keeping works with but does not own.
-struct TimeKeeperDeps {
-  const Settings& settings;
-  int32_t& delaySetting;        // `dSSS`: the delay measured against the 1PPS is kept there
-  bool& clockSetPending;        // "同期" asks for a clock setting at the next second
-  ReceiverView& view;
-  StatusSink& status;
-  ReceiverConfig& cfg;
-  TestDialogModel& testDialog;
-  LogSink& log;
-  Beeper& beeper;
-  PcClock& clock;               // read for the PC's time; set only through the discipline
-  ClockDiscipline& discipline;
-  CounterScale& counterScale;
-  EdgeReference& edgeReference;
-  BurstDelay& burstDelay;
-  const LeapSecondSchedule& leaps;  // the leap seconds the system's list announces
-};
-
-// The time keeping of one receiver connection: what the parsers collected,
-// the second's timing, the fix state and the per-second work. Created on
-// connect, so a new connection starts from a clean state.
-class TimeKeeper {
- public:
-  explicit TimeKeeper(const TimeKeeperDeps& deps);
-  TimeKeeper(const TimeKeeper&) = delete;
-  TimeKeeper& operator=(const TimeKeeper&) = delete;
-
-  PpsTimingRecord pps;
-  ReceiverState rx;
-  PositionStats position;
-  SecondTiming timing;
-  // Sentences dropped for a wrong checksum.
-  uint64_t ChecksumErrors = 0;
-  // The receiver time of the last edge whose time was taken, and its count.
-  bool EdgeTaken = false;
-  double TakenEdgeTime = 0;
-  uint32_t TakenEdgeCount = 0;
+// The received text as it is walked record by record.
+struct TextIntake {
   // The first byte's arrival of the record being dispatched, and the count
   // of received text bytes before it.
   CounterCapture LineArrival;
@@ -116,7 +66,13 @@ class TimeKeeper {
   // The first byte of the burst it came in (TextBurst::burst).
   CounterCapture LineBurst;
   uint64_t ReceivedTextBytes = 0;
-  // Which time labels make the seconds.
+  // Sentences dropped for a wrong checksum.
+  uint64_t ChecksumErrors = 0;
+};
+
+// How the receiver's time labels are read: which of them make the seconds,
+// and the second correction learned of them.
+struct LabelReading {
   LabelCycles cycles;
   // The second correction learned of the receiver's labels against a
   // trusted clock (used while the setting is not the user's own).
@@ -130,6 +86,14 @@ class TimeKeeper {
   // The receiver is not of the kind set (a newer one read as a Jupiter):
   // its time is checked but never stepped on. Told once a connection.
   bool NewerReceiverTold = false;
+  // Told once a connection: a date moved on by a week-number rollover; a
+  // date that cannot be true (again after a true one came).
+  bool RolloverTold = false;
+  bool DateRefusedTold = false;
+};
+
+// What the 1PPS edges showed of themselves.
+struct PulseChecks {
   // The last edge whose time was taken disagreed with the sentences (its
   // delay after them is not the kind's): the sentences measure instead.
   // Told once a connection.
@@ -138,7 +102,7 @@ class TimeKeeper {
   // The edges stray by milliseconds (told once a connection).
   bool PpsStrayTold = false;
   // The port is a USB adapter that may pass the 1PPS this late, and the
-  // user stated nothing of it: counted in EdgeBound, told once.
+  // user stated nothing of it: counted in the edge's bound, told once.
   std::optional<PulseLatency> UnseenPulseLatency;
   bool PpsLatencyTold = false;
   // Armed edges in a row whose interval fell outside the window (each ends
@@ -150,41 +114,31 @@ class TimeKeeper {
   int EdgesOutsideWindow = 0;
   IntervalRun OutsideRun;
   bool PpsRefused() const { return EdgesOutsideWindow >= kEdgesOutsideForSentences; }
-  // Time jumped (a resume from suspend, the clock set by another program):
-  // the labels, the second under way, the date held and the edge reference
-  // are from before it and are dropped; the 1PPS is taken again only from
-  // two good seconds after it.
-  void ForgetBeforeJump();
-  void NoteArrivalNow();
-  // The status text the last second showed; the status bar changes only when
-  // it does, so a message put there in between stays visible.
-  std::string ShownStatus;
+};
 
-  // Told at the end of each processed second (the network client's schedule).
-  std::function<void(int minute, int second)> SecondEnded;
+// The time keeping of one receiver connection: what the parsers collected,
+// the second's timing, the fix state and what the edges showed. The
+// connection holds it from connect to disconnect, so a new connection starts
+// from a clean state.
+struct ReceiverTimeState {
+  // Starts with the settings as they are on connect.
+  explicit ReceiverTimeState(const Settings& settings);
 
-  const Settings& settings;
-  int32_t& delaySetting;
-  bool& clockSetPending;
-  ReceiverView& view;
-  StatusSink& status;
-  ReceiverConfig& cfg;
-  TestDialogModel& testDialog;
-  LogSink& log;
-  Beeper& beeper;
-  PcClock& clock;
-  ClockDiscipline& discipline;
-  CounterScale& counterScale;
-  EdgeReference& edgeReference;
-  BurstDelay& burstDelay;
-  const LeapSecondSchedule& leaps;
-  // Told once a connection: a date moved on by a week-number rollover; a
-  // date that cannot be true (again after a true one came).
-  bool RolloverTold = false;
-  bool DateRefusedTold = false;
+  PpsTimingRecord pps;
+  ReceiverState rx;
+  PositionStats position;
+  SecondTiming timing;
+  TextIntake text;
+  LabelReading labels;
+  PulseChecks pulses;
+  // The receiver time of the last edge whose time was taken, and its count.
+  bool EdgeTaken = false;
+  double TakenEdgeTime = 0;
+  uint32_t TakenEdgeCount = 0;
+  // The delay from the time sentence to the 1PPS marker, in ticks, as last
+  // learned (nullopt: not yet).
+  std::optional<int> LearnedDelayTicks;
 
-  // The PC's time now, NTP seconds (UTC).
-  double PcNow() const;
   // Whether the receiver's time may be served to the LAN: reception is
   // normal (a time-synchronised fix, sentences in step, not stopped) and
   // its date can be true.
@@ -193,20 +147,12 @@ class TimeKeeper {
   // time since it can be read from the counter. An older one would no longer
   // hold the receiver's time, and the counter's 32-bit count lasts only
   // minutes (429 s at 10 MHz).
-  bool EdgeReferenceFresh() const;
-  // How far one edge's time strays (s), from the spread of the edge
-  // intervals (each has the jitter of two edges); a millisecond until the
-  // statistics tell, or when edges are timed in milliseconds.
-  double EdgeJitter() const;
-  // How far one edge's time may be from the true second, as far as can be
-  // known (s): five robust deviations of the recent intervals (an interval
-  // holds two edges' strays, so this covers an edge's own several times
-  // over, and a fixed latency of the same order that no interval can show,
-  // as a USB adapter's polling has), never below the edge worker's wake-up,
-  // plus the user's stated uncertainty of the pulse's delay, or, with none
-  // stated, the USB adapter's latency. 10 ms until enough intervals tell.
-  double EdgeBound() const;
-  // The table entry of the receiver kind (the setting cannot change while
-  // connected).
-  const ReceiverKindTraits& Kind() const { return TraitsOf(settings.Receiver); }
+  bool EdgeReferenceFresh() const {
+    return pps.PpsSeen && timing.TicksSinceEdgeTaken <= kEdgeReferenceFreshTicks;
+  }
+  // Time jumped (a resume from suspend, the clock set by another program):
+  // the labels, the second under way, the date held and the edge reference
+  // are from before it and are dropped; the 1PPS is taken again only from
+  // two good seconds after it.
+  void ForgetBeforeJump();
 };

@@ -3,6 +3,8 @@
 #include <deque>
 #include <string>
 
+#include "common/test_dialog_rows.h"
+
 // The test dialog's state as the core fills it (its window shows the rows).
 // Each receiver connection has its own, so what the user set in the dialog
 // lasts for one connection.
@@ -39,15 +41,6 @@ struct TestDialogModel {
     ListBoxMesg.clear();
     ++Revision;
   }
-};
-
-// Where the parts that outlive a receiver connection (the SNTP server and
-// client) put their rows: the open test dialog of the connection, if any.
-class TestDialogRows {
- public:
-  virtual ~TestDialogRows() = default;
-  virtual bool TestDialogShown() const = 0;
-  virtual void AddTestDialogRow(const std::string& row) = 0;
 };
 
 // The rows of one model that lives as long as its user.

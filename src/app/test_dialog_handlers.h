@@ -1,9 +1,9 @@
 #pragma once
-#include "commands/test_dialog_model.h"
+#include "app/test_dialog_model.h"
 #include "common/log_sink.h"
 
 // The test dialog's handlers that act on its model alone. Those that write
-// to the receiver or ask the time server are in app/test_dialog_actions.h.
+// to the receiver or ask the time server are in test_dialog_actions.h.
 namespace etccomm {
 
 // "ﾃｽﾄ..." on the main window: the dialog is about to be shown. False when

@@ -1,4 +1,4 @@
-#include "commands/test_dialog_handlers.h"
+#include "app/test_dialog_handlers.h"
 
 namespace etccomm {
 

@@ -1,0 +1,26 @@
+#include "timekeeping/receiver_time_state.h"
+
+#include "settings/settings.h"
+#include "timekeeping/sentence_report.h"
+
+ReceiverTimeState::ReceiverTimeState(const Settings& settings) {
+  pps.TimeZone = settings.TimeZone;
+  timing.DelayTicks = settings.dSSS;
+  timing.StarterKind = static_cast<int>(settings.BaseMesg == 1 ? SentenceReport::Kind::kRmc
+                                                               : SentenceReport::Kind::kGga);
+}
+
+void ReceiverTimeState::ForgetBeforeJump() {
+  pps.PpsArmed = false;
+  pps.TimeValid = false;
+  pps.TimeReady = false;
+  pps.ReceiverDateKnown = false;
+  pps.IntervalBroken = true;
+  timing.SecondPending = false;
+  timing.SecondStarted = false;
+  timing.PendingSecondTicks = 0;
+  timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
+  EdgeTaken = false;
+  pulses.EdgesOutsideWindow = 0;
+  pulses.OutsideRun.Clear();
+}
