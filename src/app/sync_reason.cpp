@@ -67,7 +67,7 @@ std::optional<NotSynchronised> ReceiverReason(const App& app, const ReceiverSess
     return NotSynchronised{"auto_adjust_off", "automatic setting is off (AutoAdjust=0)"};
   }
   if (app.discipline.LastSettingFailed()) return SettingRefused(app);
-  if (app.platform.clock.SystemSynchronisedWithin() && !r.PpsSeen) {
+  if (app.platform.clock.SystemSynchronisedWithin() && !r.PpsSeen()) {
     return NotSynchronised{"system_keeps_clock",
                            StrPrintf("the system's time service keeps the clock; the sentences only "
                                      "check it (offset %+.3f s)", state.offset)};

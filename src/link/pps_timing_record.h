@@ -7,12 +7,24 @@
 // receiver connection meet. Created with the connection; touched only on the
 // main thread.
 struct PpsTimingRecord {
-  bool ReceptionOk = false;
-  bool PpsSeen = false;
+  // Whether the last second was received normally (a time-synchronised
+  // fix, sentences in step, not stopped), whether a 1PPS is wired (a DSR
+  // change came and the pulse has not been lost since), and whether the
+  // receiver's time of the coming edge can be trusted. Several parts of the
+  // connection decide them, each through a verb that says why.
+  bool ReceptionOk() const { return receptionOk_; }
+  bool PpsSeen() const { return ppsSeen_; }
+  bool TimeValid() const { return timeValid_; }
+  void MarkReceptionOk() { receptionOk_ = true; }
+  void MarkReceptionLost() { receptionOk_ = false; }
+  void MarkPulseSeen() { ppsSeen_ = true; }
+  void MarkPulseLost() { ppsSeen_ = false; }
+  void MarkTimeValid() { timeValid_ = true; }
+  void InvalidateTime() { timeValid_ = false; }
+
   bool PpsArmed = false;
   bool DelayOutOfRange = false;
   bool ReceiverDateKnown = false;
-  bool TimeValid = false;
   bool TimeReady = false;
   // This second's time sentence carried a readable time.
   bool TimeRead = false;
@@ -53,4 +65,9 @@ struct PpsTimingRecord {
   // The last armed edge's count is from before a time jump: the next armed
   // edge starts the intervals anew (no interval, no time taken).
   bool IntervalBroken = false;
+
+ private:
+  bool receptionOk_ = false;
+  bool ppsSeen_ = false;
+  bool timeValid_ = false;
 };

@@ -88,7 +88,7 @@ EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& cha
   static_cast<CounterCapture&>(edge) = MovedBack(change, pulseDelay_);
   EdgeOutcome outcome;
   const bool leading = pulseEdges_.IsLeadingEdge(edge, arrived_ ? &burstStart_ : nullptr);
-  r.PpsSeen = true;
+  r.MarkPulseSeen();
   if (!leading || !r.PpsArmed) return outcome;
   outcome.armed = true;
   r.PrevEdgeCount = r.EdgeCount;
@@ -96,17 +96,17 @@ EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& cha
   r.EdgeInterval = r.EdgeCount - r.PrevEdgeCount;  // unsigned: one wrap is fine
   if (r.IntervalBroken) {
     r.IntervalBroken = false;
-    r.TimeValid = false;
+    r.InvalidateTime();
   } else {
     if (r.EdgeInterval < r.IntervalStatsLimit) AddIntervalSample(r);
     if (r.EdgeInterval < r.IntervalMin || r.EdgeInterval > r.IntervalMax) {
-      r.TimeValid = false;
+      r.InvalidateTime();
       outcome.outsideWindow = true;
       outcome.interval = r.EdgeInterval;
     }
   }
 
-  if (r.TimeValid && r.TimeReady && !r.LeapSecond) {
+  if (r.TimeValid() && r.TimeReady && !r.LeapSecond) {
     PcEdgeTime = LocalTimeToNtpSeconds(edge.pcLocal, r.TimeZone);
     PcEdgeFine = edge.pcNtp;
     RxEdgeTime = ReceiverSecondNtp(r, PcEdgeTime);

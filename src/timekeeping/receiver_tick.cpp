@@ -40,8 +40,8 @@ void WatchReception(ReceiverTimeState& st, const TimeKeepingLinks& links) {
     k.TicksSinceSecond = 0;
     return;
   }
-  if (st.pps.PpsSeen && ++k.TicksSinceEdge > kPpsLostTicks) {
-    st.pps.PpsSeen = false;
+  if (st.pps.PpsSeen() && ++k.TicksSinceEdge > kPpsLostTicks) {
+    st.pps.MarkPulseLost();
     k.PpsLost = true;
     reports.LogWithPcTime("1PPS信号が途絶えました");
   }
@@ -51,7 +51,7 @@ void WatchReception(ReceiverTimeState& st, const TimeKeepingLinks& links) {
   reports.ShowStatus(Stamped(t.Hour, t.Minute, t.Second, "受信が途絶えました!!"));
   reports.ReceptionStateHidden();
   reports.LogWithPcTime("受信が途絶えました");
-  st.pps.ReceptionOk = false;
+  st.pps.MarkReceptionLost();
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ bool TickReceiverTiming(ReceiverTimeState& st, const TimeKeepingLinks& links) {
   WatchReception(st, links);
   if (k.SecondPending) {
     k.PendingSecondTicks += 1;
-    if (!st.pps.PpsSeen && k.PendingSecondTicks >= k.DelayTicks) ProcessSecond(st, links);
+    if (!st.pps.PpsSeen() && k.PendingSecondTicks >= k.DelayTicks) ProcessSecond(st, links);
   }
   if (!k.PpsMarkerSeen) k.SentenceToPpsTicks += 1;
   return usable;

@@ -12,7 +12,7 @@ ReceiverTimeState::ReceiverTimeState(const Settings& settings) {
 
 void ReceiverTimeState::ForgetBeforeJump() {
   pps.PpsArmed = false;
-  pps.TimeValid = false;
+  pps.InvalidateTime();
   pps.TimeReady = false;
   pps.ReceiverDateKnown = false;
   pps.IntervalBroken = true;

@@ -142,13 +142,13 @@ struct ReceiverTimeState {
   // Whether the receiver's time may be served to the LAN: reception is
   // normal (a time-synchronised fix, sentences in step, not stopped) and
   // its date can be true.
-  bool TimeUsable() const { return pps.ReceptionOk && !pps.DateRefused; }
+  bool TimeUsable() const { return pps.ReceptionOk() && !pps.DateRefused; }
   // Whether the edge reference was taken within the last 2 s, so that the
   // time since it can be read from the counter. An older one would no longer
   // hold the receiver's time, and the counter's 32-bit count lasts only
   // minutes (429 s at 10 MHz).
   bool EdgeReferenceFresh() const {
-    return pps.PpsSeen && timing.TicksSinceEdgeTaken <= kEdgeReferenceFreshTicks;
+    return pps.PpsSeen() && timing.TicksSinceEdgeTaken <= kEdgeReferenceFreshTicks;
   }
   // Time jumped (a resume from suspend, the clock set by another program):
   // the labels, the second under way, the date held and the edge reference

@@ -7,8 +7,8 @@ void RestartReception(ReceiverTimeState& st, ReceiverConfig& cfg) {
   k.SentenceCount = 0;
   cfg.NmeaMode = true;
   st.pps.ReceiverDateKnown = false;
-  st.pps.PpsSeen = false;
-  st.pps.ReceptionOk = false;
+  st.pps.MarkPulseLost();
+  st.pps.MarkReceptionLost();
   ReceiverState& rx = st.rx;
   rx.FixSentenceSeen = rx.CycleFix = rx.CycleFixFromBase = false;
   rx.Bin1000Seen = rx.Bin1108Seen = rx.TpsSeen = false;

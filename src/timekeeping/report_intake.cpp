@@ -88,7 +88,7 @@ void JoinSecond(ReceiverTimeState& st, const Settings& settings, const SentenceR
     rx.CycleFix = rx.CycleFix && r.fix;
   }
   Read(st, settings, {.timeRead = r.hasTime, .fix = rx.CycleFix});
-  if (!rx.CycleFix) st.pps.TimeValid = false;
+  if (!rx.CycleFix) st.pps.InvalidateTime();
 }
 
 // The fix sentence that starts a second: its time (with its fraction) is
@@ -101,7 +101,7 @@ void StartSecond(ReceiverTimeState& st, const TimeKeepingLinks& links, const Sen
   rx.CycleFix = r.fix;
   rx.CycleFixFromBase = OfBaseKind(links.settings, r.kind);
   Read(st, links.settings, {.timeRead = r.hasTime, .fix = r.fix, .base = true, .arms = true});
-  if (!r.fix) st.pps.TimeValid = false;
+  if (!r.fix) st.pps.InvalidateTime();
   if (r.hasTime) {
     const TextIntake& text = st.text;
     st.timing.SecondArrival = st.labels.cycles.CycleArrival(LabelOf(r), text.LineArrival, text.LinePosition,

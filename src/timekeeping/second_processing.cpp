@@ -41,14 +41,14 @@ void RestartIntervalStatistics(PpsTimingRecord& r) {
 // sentence delay.
 void SetPcClockFromReceiver(const ReceiverTimeState& st, const TimeKeepingLinks& links) {
   const PpsTimingRecord& r = st.pps;
-  if (!r.ReceptionOk || r.DateRefused) {
+  if (!r.ReceptionOk() || r.DateRefused) {
     // Shown until the status changes, and kept in the log.
     links.reports.ShowStatus("時刻校正不能");
     LogAtReceiverTime(r, links.reports, "時刻校正不能");
     return;
   }
   const double second = ReceiverSecondTime(r, links.clock);
-  if (r.PpsSeen && st.EdgeTaken && st.TakenEdgeTime == second) {
+  if (r.PpsSeen() && st.EdgeTaken && st.TakenEdgeTime == second) {
     links.discipline.ManualStep(second, st.TakenEdgeCount, ClockSource::kPps, ReceiverStamp(r), true);
     return;
   }
@@ -75,7 +75,7 @@ bool HandleFixStart(ReceiverTimeState& st, const TimeKeepingLinks& links) {
     }
   } else {
     k.FixStartPending = false;
-    r.ReceptionOk = true;
+    r.MarkReceptionOk();
     RestartIntervalStatistics(r);
     const uint32_t frequency = links.counterScale.CounterFrequency();
     if (frequency != 0) {
@@ -90,7 +90,7 @@ bool HandleFixStart(ReceiverTimeState& st, const TimeKeepingLinks& links) {
     st.position = PositionStats{};
     st.rx.DatumText.clear();
     k.FixStarted = true;
-    reports.ReceptionBegan(r.PpsSeen);
+    reports.ReceptionBegan(r.PpsSeen());
     if (!links.cfg.NmeaMode) {
       // With binary frames the delay starts at 3 ticks.
       st.LearnedDelayTicks = 3;
@@ -117,7 +117,7 @@ void ShowTimeAndError(ReceiverTimeState& st, const TimeKeepingLinks& links) {
   // With 1PPS the edges measure; edges refused for disagreeing with the
   // sentences or for falling outside the interval window leave it to the
   // sentences.
-  if (r.PpsSeen && !st.pulses.PpsDisagrees && !st.pulses.PpsRefused()) return;
+  if (r.PpsSeen() && !st.pulses.PpsDisagrees && !st.pulses.PpsRefused()) return;
   reports.ShowTimes(Hms(r.LocalHour, r.Minute, r.Second), Hms(r.UtcHour, r.Minute, r.Second));
 
   const BurstDelay::Estimate e = links.burstDelay.For(!links.cfg.NmeaMode);
@@ -162,11 +162,11 @@ std::string StatusTextAndBeep(const PpsTimingRecord& r, const Settings& settings
 // The reception state, logged once per change.
 void UpdateReceptionState(PpsTimingRecord& r, LogSink& log, const std::string& statusText) {
   if (r.DelayOutOfRange || r.FixQuality < 3) {
-    if (r.ReceptionOk) log.LogWithPcTime(statusText);
-    r.ReceptionOk = false;
+    if (r.ReceptionOk()) log.LogWithPcTime(statusText);
+    r.MarkReceptionLost();
   } else {
-    if (!r.ReceptionOk) log.LogWithPcTime("正常受信に復帰");
-    r.ReceptionOk = true;
+    if (!r.ReceptionOk()) log.LogWithPcTime("正常受信に復帰");
+    r.MarkReceptionOk();
   }
 }
 
@@ -253,7 +253,7 @@ void EndSecond(ReceiverTimeState& st, int delaySetting) {
 // The counter is calibrated against the 1PPS every 500 intervals.
 void RecalibrateInterval(PpsTimingRecord& r, CounterScale& counterScale, const Settings& settings,
                          LogSink& log) {
-  if (!(r.PpsSeen && r.TimeValid && r.IntervalCount >= 500)) return;
+  if (!(r.PpsSeen() && r.TimeValid() && r.IntervalCount >= 500)) return;
   const double s = std::sqrt(r.IntervalM2 / (r.IntervalCount - 1));
   if (counterScale.CounterFrequency() != 0) {
     r.IntervalMin = TruncateToU32(r.IntervalMean - (s + 0.5) * 2);

@@ -70,8 +70,8 @@ void HandlePpsMarker(ReceiverTimeState& st, const TimeKeepingLinks& links) {
   }
   reports.IntervalRow(row);
 
-  p.TimeReady = p.TimeValid;
-  p.TimeValid = false;
+  p.TimeReady = p.TimeValid();
+  p.InvalidateTime();
 }
 
 void Dispatch(ReceiverTimeState& st, const TimeKeepingLinks& links, std::string_view name, std::string_view body) {
@@ -146,7 +146,7 @@ void ProcessReceivedText(ReceiverTimeState& st, const TimeKeepingLinks& links, s
     Dispatch(st, links, name, body);
     // A time sentence that started the second: without 1PPS and without a
     // delay, the second is processed at once, with this sentence's data in.
-    if (k.SecondStarts != startsBefore && !st.pps.PpsSeen && k.DelayTicks == 0) {
+    if (k.SecondStarts != startsBefore && !st.pps.PpsSeen() && k.DelayTicks == 0) {
       ProcessSecond(st, links);
     }
   }

@@ -164,12 +164,12 @@ void TakeReading(PpsTimingRecord& p, SecondTiming& k, const CounterCapture& arri
     // A second whose time sentence carried no readable time is not valid,
     // whatever a status says: its time would be the one held from before.
     p.TimeRead = reading.timeRead;
-    if (!reading.timeRead) p.TimeValid = false;
+    if (!reading.timeRead) p.InvalidateTime();
   } else if (reading.timeRead) {
     p.TimeRead = true;
   }
   if (reading.fix && p.TimeRead && !p.DateRefused && (kind.timeSentenceArmsPps || reading.ownStatus)) {
-    p.TimeValid = true;
+    p.MarkTimeValid();
   }
   if (again) return;
   if (reading.armsAnyKind || (reading.arms && kind.timeSentenceArmsPps)) p.PpsArmed = true;
@@ -190,7 +190,7 @@ bool TakeReceiverDate(PpsTimingRecord& p, LabelReading& labels, LogSink& log, in
   if (!date.known) {
     p.ReceiverDateKnown = false;
     p.DateRefused = true;
-    p.TimeValid = false;
+    p.InvalidateTime();
     if (!labels.DateRefusedTold) {
       labels.DateRefusedTold = true;
       log.LogWithPcTime(StrPrintf(

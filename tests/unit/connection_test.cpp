@@ -65,14 +65,14 @@ TEST_F(Connection, EachConnectionStartsAfresh) {
   EXPECT_EQ(app.edgeReference.LastEdgeCount, fake.counter.ReadCounter());
   SyncNow(app);
   EXPECT_TRUE(app.tick.ClockSetPending);
-  app.Receiver()->time.pps.PpsSeen = true;
+  app.Receiver()->time.pps.MarkPulseSeen();
   Disconnect(app);
   EXPECT_FALSE(app.tick.ClockSetPending);
   for (int i = 0; i < 20; ++i) TickProc(app);
   EXPECT_EQ(fake.clock.setCount, 0);  // the offline tick rounds nothing
 
   Connect(app);
-  EXPECT_FALSE(app.Receiver()->time.pps.PpsSeen);
+  EXPECT_FALSE(app.Receiver()->time.pps.PpsSeen());
   EXPECT_TRUE(app.Receiver()->time.timing.DataWait.Running());
 }
 

@@ -26,7 +26,7 @@ struct LanPair : ::testing::Test {
     }
     Connect(server);  // a receiver on COM1
     // Its time usable, and the PC clock checked against it (no 1PPS).
-    server.Receiver()->time.pps.ReceptionOk = true;
+    server.Receiver()->time.pps.MarkReceptionOk();
     ClockMeasurement check;
     check.source = ClockSource::kSentences;
     check.reference = check.pc = serverPc.time.Pc();

@@ -25,7 +25,7 @@ struct Edges : ::testing::Test {
   // An armed edge at counter value `count`, announced as valid.
   EdgeOutcome ArmedEdge(uint32_t count) {
     r.PpsArmed = true;
-    r.TimeValid = true;
+    r.MarkTimeValid();
     return Edge(count);
   }
   EdgeOutcome Edge(uint32_t count) {
@@ -43,7 +43,7 @@ TEST_F(Edges, MillisecondWindowBoundsAreAccepted) {
   for (const auto& c : cases) {
     ArmedEdge(5000);
     ArmedEdge(5000 + c.interval);
-    EXPECT_EQ(r.TimeValid, c.valid) << c.interval;
+    EXPECT_EQ(r.TimeValid(), c.valid) << c.interval;
     EXPECT_EQ(r.EdgeInterval, c.interval);
   }
 }
@@ -52,9 +52,9 @@ TEST_F(Edges, StatisticsSkipGapsAndSurviveACounterWrap) {
   ArmedEdge(0xFFFFFE00u);
   ArmedEdge(0xFFFFFE00u + 1000);  // wraps past 2^32
   EXPECT_EQ(r.EdgeInterval, 1000u);
-  EXPECT_TRUE(r.TimeValid);
+  EXPECT_TRUE(r.TimeValid());
   ArmedEdge(0xFFFFFE00u + 3000);  // a second without a time sentence: 2 s
-  EXPECT_FALSE(r.TimeValid);
+  EXPECT_FALSE(r.TimeValid());
   ArmedEdge(0xFFFFFE00u + 3998);
   // Only 1000 and 998 entered: the first (from counter 0) and the gap are
   // above the limit.
@@ -64,10 +64,10 @@ TEST_F(Edges, StatisticsSkipGapsAndSurviveACounterWrap) {
 }
 
 TEST_F(Edges, AnUnarmedEdgeOnlyMarksPpsSeen) {
-  EXPECT_FALSE(r.PpsSeen);
+  EXPECT_FALSE(r.PpsSeen());
   const EdgeOutcome outcome = Edge(1234);
   EXPECT_FALSE(outcome.armed);
-  EXPECT_TRUE(r.PpsSeen);
+  EXPECT_TRUE(r.PpsSeen());
   EXPECT_EQ(r.EdgeCount, 0u);
   EXPECT_TRUE(link.sentenceBuffer.Empty());
 }

@@ -86,23 +86,23 @@ TEST_F(Parsers, GgaStatusDecidesTimeValidExceptForGt77) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     settings.Receiver = c.receiver;
-    st().pps.TimeValid = false;
+    st().pps.InvalidateTime();
     TakeSentence(st(), links(), "$GPGGA", std::string("120000,,,,,") + c.status + ",,,,,,,,*00\r\n");
-    EXPECT_EQ(st().pps.TimeValid, c.valid);
+    EXPECT_EQ(st().pps.TimeValid(), c.valid);
   }
 }
 
 TEST_F(Parsers, Gt77TimeIsValidOnlyByItsTimeSentence) {
   settings.Receiver = kGt77;
   TakeSentence(st(), links(), "$GPGGA", "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
-  EXPECT_FALSE(st().pps.TimeValid);
+  EXPECT_FALSE(st().pps.TimeValid());
   EXPECT_FALSE(st().pps.PpsArmed);
   // A line as the HP 58534A sends it (field 3 is the 1PPS status).
   TakeSentence(st(), links(), "$PFEC", "GPtps,101025222450,2,1,1,090101000000,00,15,101025162124,1607,167104\n");
-  EXPECT_FALSE(st().pps.TimeValid);
+  EXPECT_FALSE(st().pps.TimeValid());
   EXPECT_EQ(st().rx.TpsStatusText, "2");
   TakeSentence(st(), links(), "$PFEC", "GPtps,101025222450,3,1,1,090101000000,00,15,101025162124,1607,167104\n");
-  EXPECT_TRUE(st().pps.TimeValid);
+  EXPECT_TRUE(st().pps.TimeValid());
   EXPECT_EQ(st().rx.TpsStatusText, "3");
   EXPECT_TRUE(st().rx.TpsSeen);
   EXPECT_TRUE(st().pps.PpsArmed);
@@ -115,10 +115,10 @@ TEST_F(Parsers, RmcStatusBecomesAFixDigit) {
   int second = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
-    st().pps.TimeValid = false;
+    st().pps.InvalidateTime();
     TakeSentence(st(), links(), "$GPRMC", "1200" + std::to_string(10 + second++) + "," + c.field + ",,,,,,,011225,,,A*6A\r\n");
     EXPECT_EQ(st().rx.StatusText, c.text);
-    EXPECT_EQ(st().pps.TimeValid, c.valid);
+    EXPECT_EQ(st().pps.TimeValid(), c.valid);
   }
 }
 
@@ -392,14 +392,14 @@ TEST_F(Parsers, Bin1108StartsTheSecondWhateverBaseMesg) {
   ExpectTime(16, 30, 9);
   EXPECT_EQ(st().pps.LocalHour, 1);
   EXPECT_EQ(st().rx.TimeMarkStatusText, "1");
-  EXPECT_TRUE(st().pps.TimeValid);
+  EXPECT_TRUE(st().pps.TimeValid());
   EXPECT_TRUE(st().timing.SecondPending);
   EXPECT_FALSE(st().timing.PpsMarkerSeen);
   EXPECT_EQ(st().timing.SentenceToPpsTicks, 0);
   EXPECT_TRUE(st().rx.Bin1108Seen);
-  st().pps.TimeValid = false;
+  st().pps.InvalidateTime();
   TakeSentence(st(), links(), "#1108", "0,16:30:10,");
-  EXPECT_FALSE(st().pps.TimeValid);
+  EXPECT_FALSE(st().pps.TimeValid());
   EXPECT_EQ(st().rx.TimeMarkStatusText, "0");
 }
 
@@ -522,11 +522,11 @@ TEST_F(Parsers, OtherFixesOfAFastReceiverAreNotTheSeconds) {
   gga("132819.90", "4", "4134.0");
   gga("132820.00", "4", "4134.1");
   EXPECT_TRUE(st().rx.CycleFix);
-  EXPECT_TRUE(st().pps.TimeValid);
+  EXPECT_TRUE(st().pps.TimeValid());
   gga("132820.10", "0", "4134.2");
   gga("132820.20", "6", "4134.3");
   EXPECT_TRUE(st().rx.CycleFix);
-  EXPECT_TRUE(st().pps.TimeValid);
+  EXPECT_TRUE(st().pps.TimeValid());
   EXPECT_EQ(st().rx.LatitudeText, "4134.1N");
   EXPECT_EQ(st().pps.Second, 21);
 }

@@ -13,7 +13,7 @@ struct Second : ::testing::Test, ReceiverTimeWorld {
   Second() : ReceiverTimeWorld(ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 4, 30)) {}
 
   void SetUp() override {
-    st().pps.ReceptionOk = true;
+    st().pps.MarkReceptionOk();
     st().timing.DataWait.Stop();
   }
   // The receiver announces hh:mm:ss UTC, with a GGA of quality q, in a burst
@@ -113,7 +113,7 @@ TEST_F(Second, TimingErrorLeavesNormalReceptionOnceAndBlocksSync) {
   ProcessSecond(st(), links());
   EXPECT_EQ(status.text, "受信タイミングエラー");
   EXPECT_EQ(fake.beeper.count, 1);
-  EXPECT_FALSE(st().pps.ReceptionOk);
+  EXPECT_FALSE(st().pps.ReceptionOk());
   Receive(3, 5, 32);
   ProcessSecond(st(), links());  // still out of range: not logged again
   EXPECT_EQ(CountLog("受信タイミングエラー"), 1);
@@ -159,8 +159,8 @@ TEST_F(Second, SyncWhileNormalSetsTheReceiverSecond) {
 TEST_F(Second, RecalibrationNeedsFiveHundredIntervals) {
   PpsTimingRecord& r = st().pps;
   for (uint32_t count : {499u, 500u}) {
-    r.PpsSeen = true;
-    r.TimeValid = true;
+    r.MarkPulseSeen();
+    r.MarkTimeValid();
     r.TimeReady = true;
     r.IntervalCount = count;
     r.IntervalMean = 10000123.9;

@@ -43,7 +43,7 @@ struct Dispatcher : ::testing::Test, ReceiverTimeWorld {
 
 TEST_F(Dispatcher, MarkerBeforeGgaInOneTextClosesTheOldSecondFirst) {
   Feed(kGga);
-  EXPECT_TRUE(st().pps.TimeValid);
+  EXPECT_TRUE(st().pps.TimeValid());
   EXPECT_TRUE(st().pps.PpsArmed);
   Ticks(3);
   st().pps.PpsArmed = false;
@@ -62,7 +62,7 @@ TEST_F(Dispatcher, MarkerBeforeGgaInOneTextClosesTheOldSecondFirst) {
   EXPECT_EQ(st().timing.SentenceToPpsTicks, 0);
   EXPECT_TRUE(st().timing.SecondPending);
   EXPECT_TRUE(st().pps.PpsArmed);
-  EXPECT_TRUE(st().pps.TimeValid);
+  EXPECT_TRUE(st().pps.TimeValid());
 }
 
 TEST_F(Dispatcher, MarkerDelayWindowIsOneToNineTicks) {
@@ -101,7 +101,7 @@ TEST_F(Dispatcher, WithoutPpsAndDelayTheSecondIsProcessedAtOnce) {
   EXPECT_FALSE(st().timing.SecondPending);
   EXPECT_EQ(status.text, "受信中(ﾊﾞｲﾅﾘ)");
 
-  st().pps.PpsSeen = true;  // with 1PPS the marker runs it
+  st().pps.MarkPulseSeen();  // with 1PPS the marker runs it
   Feed(kGgaNext);
   EXPECT_TRUE(st().timing.SecondPending);
 }
@@ -137,14 +137,14 @@ TEST_F(Dispatcher, SentencesWithAWrongChecksumAreDropped) {
 }
 
 TEST_F(Dispatcher, MarkerHandsTimeValidOnToTimeReady) {
-  st().pps.TimeValid = false;
+  st().pps.InvalidateTime();
   st().pps.TimeReady = true;
   Feed(kMarker);
   EXPECT_FALSE(st().pps.TimeReady);
   Feed(kGga);
   Feed(kMarker);
   EXPECT_TRUE(st().pps.TimeReady);
-  EXPECT_FALSE(st().pps.TimeValid);
+  EXPECT_FALSE(st().pps.TimeValid());
 }
 
 TEST_F(Dispatcher, EverySecondBeepBelongsToTheMarker) {

@@ -48,8 +48,8 @@ TEST_F(TimeReport, FromTheSourceAtHand) {
   const double edge = std::floor(fake.time.Now());
   NtpTimestampEncode(edge, app.edgeReference.EdgeNtpTime);
   app.edgeReference.LastEdgeCount = app.counterScale.Now() - 2'890'000;  // 0.289 s ago
-  app.Receiver()->time.pps.PpsSeen = true;
-  app.Receiver()->time.pps.ReceptionOk = true;
+  app.Receiver()->time.pps.MarkPulseSeen();
+  app.Receiver()->time.pps.MarkReceptionOk();
   app.Receiver()->time.timing.TicksSinceEdgeTaken = 0;
   Report("20251229125710_289");
   app.settings.SyncParm = 2;
