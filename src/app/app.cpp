@@ -2,7 +2,6 @@
 
 #include "common/text_format.h"
 #include "common/time_arithmetic.h"
-#include "app/time_keeping_links_of.h"
 #include "timekeeping/pps_edge_update.h"
 #include "timekeeping/receiver_tick.h"
 
@@ -124,4 +123,10 @@ void App::OnPortLost(const std::string& reason) {
   if (ReceiverSession* session = Receiver()) session->PortLost = true;
   ShowStatus("受信機のポートが失われました!! (" + reason + ")");
   LogWithPcTime("受信機のポートが失われました");
+}
+
+TimeKeepingLinks TimeKeepingLinksOf(App& app, ReceiverSession& session) {
+  return {app.settings,     session.cfg,      app.platform.clock,     app.counterScale,
+          app.discipline,   app.burstDelay,   app.leapSeconds,        app.tick.ClockSetPending,
+          session.presenter};
 }

@@ -28,6 +28,7 @@
 #include "timekeeping/burst_delay.h"
 #include "app/step_question_box.h"
 #include "timekeeping/clock_discipline.h"
+#include "timekeeping/time_keeping_links.h"
 #include "timekeeping/error_history.h"
 #include "timekeeping/leap_second_schedule.h"
 #include "timekeeping/time_jump_watch.h"
@@ -177,3 +178,8 @@ class App : public LogSink,
   std::optional<PositionFields> ShownPosition() const;
 
 };
+
+// What the receiver connection's time keeping works with: the program's
+// settings, clocks and discipline, the session's configuration and its
+// presenter.
+TimeKeepingLinks TimeKeepingLinksOf(App& app, ReceiverSession& session);

@@ -2,7 +2,6 @@
 
 #include "app/app.h"
 #include "commands/receiver_init.h"
-#include "timekeeping/reception_restart.h"
 
 namespace {
 
@@ -12,20 +11,6 @@ bool Run(App& app, CommandSequence sequence) {
 }
 
 }  // namespace
-
-CommandRunnerHooks ReceiverCommandHooks(ReceiverSession& s) {
-  CommandRunnerHooks hooks;
-  // A mode switch takes "同期", "ｺﾏﾝﾄﾞ..." and "ﾃｽﾄ..." away until it is over.
-  hooks.lockButtons = [&s](bool locked) { s.ButtonsLocked = locked; };
-  // Until the first usable data in the new format, the receiver's mode is
-  // not known, so the command button waits for them too.
-  hooks.restartReception = [&s] {
-    RestartReception(s.time, s.cfg);
-    s.link.ClearText();
-    s.CommandsAvailable = false;
-  };
-  return hooks;
-}
 
 void InitialiseReceiver(App& app) {
   ReceiverSession& s = *app.Receiver();

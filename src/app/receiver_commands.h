@@ -5,11 +5,6 @@
 #include "commands/jupiter_commands.h"
 
 class App;
-struct ReceiverSession;
-
-// What a session's command sequences act on: the buttons they hold, and the
-// reception they restart.
-CommandRunnerHooks ReceiverCommandHooks(ReceiverSession& session);
 
 // The first usable data: sentence learning restarts, the command button
 // follows the kind, and the kind's start-up commands go out.

@@ -1,6 +1,26 @@
 #include "app/receiver_session.h"
 
-#include "app/receiver_commands.h"
+#include "timekeeping/reception_restart.h"
+
+namespace {
+
+// What the session's command sequences act on: the buttons they hold, and
+// the reception they restart.
+CommandRunnerHooks ReceiverCommandHooks(ReceiverSession& s) {
+  CommandRunnerHooks hooks;
+  // A mode switch takes "同期", "ｺﾏﾝﾄﾞ..." and "ﾃｽﾄ..." away until it is over.
+  hooks.lockButtons = [&s](bool locked) { s.ButtonsLocked = locked; };
+  // Until the first usable data in the new format, the receiver's mode is
+  // not known, so the command button waits for them too.
+  hooks.restartReception = [&s] {
+    RestartReception(s.time, s.cfg);
+    s.link.ClearText();
+    s.CommandsAvailable = false;
+  };
+  return hooks;
+}
+
+}  // namespace
 
 ReceiverSession::ReceiverSession(const ReceiverSessionDeps& d)
     : link(static_cast<ReceiverKind>(d.settings.Receiver), d.counterScale),

@@ -7,7 +7,6 @@
 #include "app/connection.h"
 #include "app/receiver_commands.h"
 #include "app/receiver_speed.h"
-#include "app/time_keeping_links_of.h"
 #include "common/text_format.h"
 #include "timekeeping/receiver_tick.h"
 #include "timekeeping/sentence_dispatcher.h"

@@ -11,7 +11,6 @@
 #include "app/startup.h"
 #include "app/test_dialog_actions.h"
 #include "app/tick.h"
-#include "app/time_keeping_links_of.h"
 #include "app/test_dialog_handlers.h"
 #include "fakes/fake_platform.h"
 #include "net/ntp_packet.h"
