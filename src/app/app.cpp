@@ -33,7 +33,7 @@ App::App(Platform& p)
   // Without 1PPS the time served is the PC clock's, with the last setting
   // as its reference; an edge's own time is the receiver's and stays.
   discipline.AddStepListener([this](const ClockStep& step) {
-    LastClockStep = step;
+    lastClockStep = step;
     jumpWatch.NoteOwnStep(step.size, step.sizeSpread);
     server.NoteClockStep(counterScale.Now());
     if (step.source == ClockSource::kPps) return;
@@ -48,7 +48,7 @@ App::App(Platform& p)
 }
 
 void App::ApplyAccessSettings() {
-  access.Configure(settings.LanAccess, settings.NtpAllow, OwnAddresses);
+  access.Configure(settings.LanAccess, settings.NtpAllow, ownAddresses);
 }
 
 ControlFacts App::Facts() const {
@@ -63,8 +63,8 @@ ControlFacts App::Facts() const {
     f.connection = C::kReceiver;
     f.automaticSettingOnly = settings.AutoAdjust == 1;
     f.fixStarted = s->time.timing.FixStarted;
-    f.buttonsLocked = s->ButtonsLocked;
-    f.commandsAvailable = s->CommandsAvailable;
+    f.buttonsLocked = s->buttonsLocked;
+    f.commandsAvailable = s->commandsAvailable;
     f.commandRunning = s->commands.Busy();
   }
   return f;
@@ -120,7 +120,7 @@ void App::OnNoModemLines() {
 }
 
 void App::OnPortLost(const std::string& reason) {
-  if (ReceiverSession* session = Receiver()) session->PortLost = true;
+  if (ReceiverSession* session = Receiver()) session->portLost = true;
   ShowStatus("受信機のポートが失われました!! (" + reason + ")");
   LogWithPcTime("受信機のポートが失われました");
 }

@@ -112,17 +112,17 @@ class App : public LogSink,
   }
 
   // The last setting of the PC clock, for the status report.
-  std::optional<ClockStep> LastClockStep;
+  std::optional<ClockStep> lastClockStep;
   // Port 123 is bound and served; else why not, in words (empty: not tried
   // yet).
-  bool TimeServiceBound = false;
-  std::string TimeServiceFault;
+  bool timeServiceBound = false;
+  std::string timeServiceFault;
 
   bool FirstShowPending = false;
   bool NetworkAvailable = false;
   std::string OwnIpAddress = "0.0.0.0";
   // Every address of the PC's interfaces, IPv4 and IPv6.
-  std::vector<OwnAddress> OwnAddresses;
+  std::vector<OwnAddress> ownAddresses;
   // The PC's own addresses that a server address may not be (loopback
   // aside, as the shown own address is), and whether `server` is one.
   std::vector<std::string> OwnServerAddresses() const;

@@ -46,7 +46,7 @@ ServiceClaim App::ServiceClaimNow() const {
 
 std::vector<std::string> App::OwnServerAddresses() const {
   std::vector<std::string> addresses;
-  for (const OwnAddress& a : OwnAddresses) {
+  for (const OwnAddress& a : ownAddresses) {
     if (!a.loopback) addresses.push_back(a.address);
   }
   return addresses;

@@ -16,7 +16,7 @@ void InitialiseReceiver(App& app) {
   ReceiverSession& s = *app.Receiver();
   // The kind cannot change while connected.
   const ReceiverKindTraits& kind = TraitsOf(app.settings.Receiver);
-  s.CommandsAvailable = RunReceiverInitialisation(s.cfg, kind);
+  s.commandsAvailable = RunReceiverInitialisation(s.cfg, kind);
   s.commands.Run(StartupCommandSequence(kind.startup));
 }
 

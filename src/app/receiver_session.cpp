@@ -9,13 +9,13 @@ namespace {
 CommandRunnerHooks ReceiverCommandHooks(ReceiverSession& s) {
   CommandRunnerHooks hooks;
   // A mode switch takes "同期", "ｺﾏﾝﾄﾞ..." and "ﾃｽﾄ..." away until it is over.
-  hooks.lockButtons = [&s](bool locked) { s.ButtonsLocked = locked; };
+  hooks.lockButtons = [&s](bool locked) { s.buttonsLocked = locked; };
   // Until the first usable data in the new format, the receiver's mode is
   // not known, so the command button waits for them too.
   hooks.restartReception = [&s] {
     RestartReception(s.time, s.cfg);
     s.link.ClearText();
-    s.CommandsAvailable = false;
+    s.commandsAvailable = false;
   };
   return hooks;
 }

@@ -45,9 +45,9 @@ struct ReceiverSession {
   // session, which drops what is left of a sequence.
   CommandTransmitter transmitter;
   CommandRunner commands;
-  bool CommandsAvailable = false;  // the kind has a command set and data came
-  bool ButtonsLocked = false;     // a mode switch holds "同期", "ｺﾏﾝﾄﾞ..." and "ﾃｽﾄ..."
-  bool PortLost = false;  // the device went away (unplugged) while open
+  bool commandsAvailable = false;  // the kind has a command set and data came
+  bool buttonsLocked = false;     // a mode switch holds "同期", "ｺﾏﾝﾄﾞ..." and "ﾃｽﾄ..."
+  bool portLost = false;  // the device went away (unplugged) while open
   // The hunt for the line's speed while nothing good has been received.
   SpeedHunt speedHunt;
 };

@@ -17,20 +17,20 @@ void BindTimeService(App& app) {
   std::string reason;
   const UdpEndpoint::BindResult result = app.platform.udp.Bind(kNtpPort, app, reason);
   std::string why;
-  app.TimeServiceBound = result == UdpEndpoint::BindResult::kOk;
+  app.timeServiceBound = result == UdpEndpoint::BindResult::kOk;
   switch (result) {
     case UdpEndpoint::BindResult::kOk: return;
     case UdpEndpoint::BindResult::kNoRight:
       why = "権限がありません";
-      app.TimeServiceFault = "no right to bind it (CAP_NET_BIND_SERVICE)";
+      app.timeServiceFault = "no right to bind it (CAP_NET_BIND_SERVICE)";
       break;
     case UdpEndpoint::BindResult::kInUse:
       why = "他のプログラムが使用中です";
-      app.TimeServiceFault = "in use by another program";
+      app.timeServiceFault = "in use by another program";
       break;
     case UdpEndpoint::BindResult::kFailed:
       why = reason;
-      app.TimeServiceFault = reason;
+      app.timeServiceFault = reason;
       break;
   }
   const LocalTimeRecord t = app.platform.clock.GetLocalTime();
@@ -53,7 +53,7 @@ void PrepareToRun(App& app) {
     app.NetworkAvailable = false;
     app.platform.messageBoxes.Show("ネットワーク機能が使えません!!");
   }
-  app.OwnAddresses = app.platform.networkInfo.OwnAddresses();
+  app.ownAddresses = app.platform.networkInfo.OwnAddresses();
   app.ApplyAccessSettings();
   app.FirstShowPending = true;
 }

@@ -125,15 +125,15 @@ StatusFacts GatherStatus(const App& app) {
     f.referenceTime = p.pcTime - p.error;
   }
   ClockControlFacts(app, f);
-  f.portServed = app.TimeServiceBound;
-  f.portWhyNot = app.TimeServiceFault.empty() ? "not bound yet" : app.TimeServiceFault;
+  f.portServed = app.timeServiceBound;
+  f.portWhyNot = app.timeServiceFault.empty() ? "not bound yet" : app.timeServiceFault;
   if (state.referenceTime > 0) f.lastCheck = state.referenceTime;
   f.lastOffset = state.offset;
   f.uncertainty = state.uncertainty;
   f.frequencyPpm = state.frequencyPpm;
-  if (app.LastClockStep) {
-    f.lastStep = app.LastClockStep->target;
-    f.lastStepSize = app.LastClockStep->size;
+  if (app.lastClockStep) {
+    f.lastStep = app.lastClockStep->target;
+    f.lastStepSize = app.lastClockStep->size;
   }
   f.keys = app.keys.Size();
   const SntpServerCounts& counts = app.server.Counts();

@@ -22,7 +22,7 @@ std::optional<NotSynchronised> ReceiverReason(const App& app, const ReceiverSess
   const SecondTiming& k = time.timing;
   const LabelReading& labels = time.labels;
   const ClockState& state = app.discipline.State();
-  if (session.PortLost) return NotSynchronised{"port_lost", "the receiver's port was lost"};
+  if (session.portLost) return NotSynchronised{"port_lost", "the receiver's port was lost"};
   if (k.DataWait.Running() && time.text.ReceivedTextBytes == 0) {
     return NotSynchronised{"no_data", "nothing received from the receiver"};
   }

@@ -70,7 +70,7 @@ void HeadlessService::AfterTimer() {
   // A receiver that went away (a USB receiver unplugged) ends the run as a
   // port missing at start does, so the service manager reopens it once it
   // is back.
-  if (app_.Receiver() && app_.Receiver()->PortLost && !stopped_) {
+  if (app_.Receiver() && app_.Receiver()->portLost && !stopped_) {
     WriteJournalLine(LogPriority::kError, "quor: the receiver's port was lost; ending with status 1");
     Stop(1);
   }

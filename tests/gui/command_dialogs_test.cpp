@@ -157,7 +157,7 @@ struct CommandButton : ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ::Connect(app);
     app.Receiver()->time.timing.DataWait.Stop();
-    app.Receiver()->CommandsAvailable = true;
+    app.Receiver()->commandsAvailable = true;
     form.Refresh();
   }
   // Clicks "ｺﾏﾝﾄﾞ..." and hands the dialog that opens to `use`.

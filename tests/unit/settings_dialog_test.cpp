@@ -641,7 +641,7 @@ namespace {
 // none of the PC's addresses, IPv6 ones included.
 TEST_F(ApplyingSettings, AccessSettingsAreCheckedAndApplied) {
   std::vector<std::string> own;
-  for (const OwnAddress& a : app.OwnAddresses) {
+  for (const OwnAddress& a : app.ownAddresses) {
     if (!a.loopback) own.push_back(a.address);
   }
   const auto press = [&](const std::function<void(SettingsDialog&)>& change) {
