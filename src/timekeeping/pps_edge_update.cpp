@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "common/text_format.h"
-#include "common/time_arithmetic.h"
 #include "timekeeping/interval_window.h"
 #include "timekeeping/second_processing.h"
 #include "timekeeping/trusted_clock_check.h"
@@ -43,7 +42,7 @@ double EdgeBound(const PpsTimingRecord& pps, const PulseChecks& pulses, const Se
 
 }  // namespace
 
-void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, EdgeReference& edgeReference,
+void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, ServedTimeReference& servedReference,
                    const ArmedEdge& edge) {
   PpsTimingRecord& r = st.pps;
   PulseChecks& pulses = st.pulses;
@@ -94,8 +93,7 @@ void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, EdgeRef
     st.TakenEdgeTime = edge.rxEdgeTime;
     st.TakenEdgeCount = edge.count;
     // The served time runs from this edge: only one that agrees.
-    edgeReference.LastEdgeCount = edge.count;
-    NtpTimestampEncode(edge.rxEdgeTime, edgeReference.EdgeNtpTime);
+    servedReference.FromEdge(edge.count, edge.rxEdgeTime);
     st.timing.TicksSinceEdgeTaken = 0;
     links.burstDelay.Learn(binary, delay);
   }

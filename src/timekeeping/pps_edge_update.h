@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "timebase/edge_reference.h"
+#include "timebase/served_time_reference.h"
 #include "timekeeping/receiver_time_state.h"
 #include "timekeeping/time_keeping_links.h"
 
@@ -27,6 +27,6 @@ struct ArmedEdge {
 // adjustment, advanced by the counter time since the edge was captured), and
 // learns from a taken edge how late the time sentence's burst comes. The
 // edge of a leap second ends what the edge before it serves.
-// The served time runs from a taken edge that agrees (`edgeReference`).
-void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, EdgeReference& edgeReference,
+// The served time runs from a taken edge that agrees (`servedReference`).
+void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, ServedTimeReference& servedReference,
                    const ArmedEdge& edge);

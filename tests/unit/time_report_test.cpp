@@ -46,8 +46,7 @@ TEST_F(TimeReport, FromTheSourceAtHand) {
   Report("20251229125710_7xx");
   // With 1PPS: the last edge (true time) plus the counter, plus SyncParm.
   const double edge = std::floor(fake.time.Now());
-  NtpTimestampEncode(edge, app.edgeReference.EdgeNtpTime);
-  app.edgeReference.LastEdgeCount = app.counterScale.Now() - 2'890'000;  // 0.289 s ago
+  app.servedReference.FromEdge(app.counterScale.Now() - 2'890'000, edge);  // 0.289 s ago
   app.Receiver()->time.pps.PpsSeen = true;
   app.Receiver()->time.pps.ReceptionOk = true;
   app.Receiver()->time.timing.TicksSinceEdgeTaken = 0;
