@@ -17,7 +17,7 @@ TimeSource App::ServiceSource() const {
   const ReceiverTimeState& time = session->time;
   // Nor is one whose time the clock discipline refused at its last check.
   if (!time.TimeUsable() || discipline.State().sourceRefused) return TimeSource::kPcClock;
-  if (time.EdgeReferenceFresh()) return TimeSource::kReceiverPps;
+  if (time.TakenEdgeFresh()) return TimeSource::kReceiverPps;
   return discipline.ClockOnReference() ? TimeSource::kReceiver : TimeSource::kPcClock;
 }
 

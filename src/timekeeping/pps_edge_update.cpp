@@ -47,10 +47,10 @@ void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, ServedT
   PpsTimingRecord& r = st.pps;
   PulseChecks& pulses = st.pulses;
   ReceiverReports& reports = links.reports;
-  FollowIntervalWindow(r, pulses, st.timing, links.counterScale, reports, edge);
+  FollowIntervalWindow(r, pulses, st.takenEdge, links.counterScale, reports, edge);
   // Read after the window is followed: that may calibrate the counter.
   const uint32_t frequency = links.counterScale.CounterFrequency();
-  if (r.LeapSecond) st.timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
+  if (r.LeapSecond) st.takenEdge.MakeStale();
   // The time sentence's cycle began this long after the fix it labelled
   // (FixToSecond before this edge): what the second is placed by when the
   // 1PPS goes. A delay the kind's sentences cannot have means the edge is
@@ -89,12 +89,9 @@ void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, ServedT
         EdgeJitter(r, frequency) * 1000));
   }
   if (edge.timeTaken && agrees) {
-    st.EdgeTaken = true;
-    st.TakenEdgeTime = edge.rxEdgeTime;
-    st.TakenEdgeCount = edge.count;
+    st.takenEdge.Take(edge.rxEdgeTime, edge.count);
     // The served time runs from this edge: only one that agrees.
     servedReference.FromEdge(edge.count, edge.rxEdgeTime);
-    st.timing.TicksSinceEdgeTaken = 0;
     links.burstDelay.Learn(binary, delay);
   }
   reports.ShowTimes(Hms(r.LocalHour, r.Minute, r.Second), Hms(r.UtcHour, r.Minute, r.Second));
