@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/text_format.h"
-#include "timekeeping/pps_edge_update.h"
 
 void FollowIntervalWindow(PpsTimingRecord& r, PulseChecks& pulses, TakenEdge& takenEdge,
                           CounterScale& counterScale, LogSink& log, const ArmedEdge& edge) {

@@ -3,9 +3,9 @@
 #include "common/log_sink.h"
 #include "link/pps_timing_record.h"
 #include "timebase/counter_scale.h"
+#include "timekeeping/armed_edge.h"
 #include "timekeeping/receiver_time_state.h"
-
-struct ArmedEdge;
+#include "timekeeping/taken_edge.h"
 
 // An armed edge and the interval window. An edge outside it is refused: the
 // last taken edge no longer serves (and after many in a row the sentences
