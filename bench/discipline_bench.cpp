@@ -45,11 +45,11 @@ Figures RunHour(SimOptions o) {
   SimWorld w(o);
   w.Connect();
   w.RunFor(kWarmUp);
-  uint32_t lastEdge = w.app.edgeReference.LastEdgeCount;
+  uint32_t lastEdge = w.app.servedReference.Count();
   int accepted = 0;
   w.afterEvent = [&] {
-    if (w.app.edgeReference.LastEdgeCount != lastEdge) {
-      lastEdge = w.app.edgeReference.LastEdgeCount;
+    if (w.app.servedReference.Count() != lastEdge) {
+      lastEdge = w.app.servedReference.Count();
       ++accepted;
     }
   };

@@ -29,11 +29,11 @@ Figures Run(double latency, double jitter, double seconds) {
   w.Connect();
   w.RunFor(20);  // first usable data and the first step
 
-  uint32_t lastEdge = w.app.edgeReference.LastEdgeCount;
+  uint32_t lastEdge = w.app.servedReference.Count();
   int accepted = 0;
   w.afterEvent = [&] {
-    if (w.app.edgeReference.LastEdgeCount != lastEdge) {
-      lastEdge = w.app.edgeReference.LastEdgeCount;
+    if (w.app.servedReference.Count() != lastEdge) {
+      lastEdge = w.app.servedReference.Count();
       ++accepted;
     }
   };

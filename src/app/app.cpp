@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include "common/text_format.h"
-#include "common/time_arithmetic.h"
 #include "timekeeping/pps_edge_update.h"
 #include "timekeeping/receiver_tick.h"
 
@@ -14,13 +13,13 @@ App::App(Platform& p)
       jumpWatch(counterScale, p.counter, p.clock),
       leapSeconds(p.leapSeconds, *this),
       reports({*this, *this, *this, p.clock, settings.TimeZone, settings.LogRequests}),
-      server(SntpServerDeps{{edgeReference, counterScale, p.clock},
+      server(SntpServerDeps{{servedReference, counterScale, p.clock},
                             p.udp,
                             access,
                             [this](const NtpPacketSeen& seen) { reports.Tell(seen); }}),
       lanServer(p.udp, p.textCodec, p.clock, access),
       client(SntpClientDeps{settings,
-                            {edgeReference, counterScale, p.clock},
+                            {servedReference, counterScale, p.clock},
                             p.udp,
                             discipline,
                             [this](const ClientReport& report) { reports.Tell(report); },
@@ -40,8 +39,7 @@ App::App(Platform& p)
     // A server's time set while a receiver is connected leaves the
     // receiver's reference alone.
     if (step.source == ClockSource::kServer && Receiver()) return;
-    NtpTimestampEncode(step.target, edgeReference.EdgeNtpTime);
-    edgeReference.LastEdgeCount = step.count;
+    servedReference.FromStep(step.count, step.target);
   });
   discipline.AddMeasurementListener(
       [this](const ClockMeasurementPoint& point) { errorHistory.Add(point); });
@@ -86,7 +84,7 @@ void App::OnDsrChange(const EdgeCapture& edge) {
   NoteDsrChange(s.time.timing, s.presenter);
   if (outcome.armed) {
     // The edge's count, moved back by a stated delay of the pulse.
-    PpsEdgeUpdate(s.time, TimeKeepingLinksOf(*this, s), edgeReference,
+    PpsEdgeUpdate(s.time, TimeKeepingLinksOf(*this, s), servedReference,
                   {s.link.PcEdgeTime, s.link.RxEdgeTime, outcome.timeTaken, s.time.pps.EdgeCount,
                    s.link.PcEdgeFine, outcome.outsideWindow, outcome.interval});
   }

@@ -15,7 +15,7 @@
 #include "common/log_sink.h"
 #include "common/status_sink.h"
 #include "timebase/counter_scale.h"
-#include "timebase/edge_reference.h"
+#include "timebase/served_time_reference.h"
 #include "net/access_rules.h"
 #include "net/lan_protocol_server.h"
 #include "net/network_session.h"
@@ -67,7 +67,7 @@ class App : public LogSink,
   EventLog log;
   TickState tick;
   CounterScale counterScale;
-  EdgeReference edgeReference;
+  ServedTimeReference servedReference;
   BurstDelay burstDelay;
   StepQuestionBox stepQuestions;  // the discipline's questions, as message boxes
   ClockDiscipline discipline;

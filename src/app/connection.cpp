@@ -101,9 +101,8 @@ void MakeConnection(App& app, bool again) {
   const LocalTimeRecord now = app.platform.clock.GetLocalTime();
   UseTimeZone(app, app.settings.TimeZone);
   // Until the first edge, the time served is the PC's, counted from now.
-  NtpTimestampEncode(LocalTimeToNtpSeconds(now, app.settings.TimeZone),
-                     app.edgeReference.EdgeNtpTime);
-  app.edgeReference.LastEdgeCount = app.counterScale.Now();
+  app.servedReference.FromPcClock(app.counterScale.Now(),
+                                  LocalTimeToNtpSeconds(now, app.settings.TimeZone));
   app.client.schedule.Start(now.Minute);
 
   if (app.settings.Port == kNetworkPort) {

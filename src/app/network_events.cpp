@@ -6,7 +6,6 @@
 
 #include "common/ip_address.h"
 #include "common/text_format.h"
-#include "common/time_arithmetic.h"
 #include "net/datagram_routing.h"
 
 TimeSource App::ServiceSource() const {
@@ -18,7 +17,7 @@ TimeSource App::ServiceSource() const {
   const ReceiverTimeState& time = session->time;
   // Nor is one whose time the clock discipline refused at its last check.
   if (!time.TimeUsable() || discipline.State().sourceRefused) return TimeSource::kPcClock;
-  if (time.EdgeReferenceFresh()) return TimeSource::kReceiverPps;
+  if (time.TakenEdgeFresh()) return TimeSource::kReceiverPps;
   return discipline.ClockOnReference() ? TimeSource::kReceiver : TimeSource::kPcClock;
 }
 
@@ -33,8 +32,8 @@ ServiceClaim App::ServiceClaimNow() const {
   f.serveLocalClock = settings.ServeLocalClock == 1;
   f.leapPending = leapSeconds.AtEndOfDay(now).value_or(0);
   if (Receiver() != nullptr) {
-    f.sinceEdge = counterScale.SecondsSince(edgeReference.LastEdgeCount);
-    f.edgeTime = NtpTimestampDecode(edgeReference.EdgeNtpTime, now);
+    f.sinceEdge = counterScale.SecondsSince(servedReference.Count());
+    f.edgeTime = servedReference.Time();
   }
   // Network mode: the server's time counts for its interval (an hour when
   // asked only by hand), with a minute's grace for the schedule.

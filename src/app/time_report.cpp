@@ -21,7 +21,7 @@ void ReportTime(App& app) {
   if (!app.Connected()) {
     t = app.platform.clock.GetLocalTime();
   } else if (app.ServiceSource() == TimeSource::kReceiverPps) {
-    const ServiceInstant now = PpsNow({app.edgeReference, app.counterScale, app.platform.clock});
+    const ServiceInstant now = PpsNow({app.servedReference, app.counterScale, app.platform.clock});
     t = NtpSecondsToLocalTime(now.ntpSeconds + app.settings.SyncParm * 0.1, app.settings.TimeZone);
     precision = ReportPrecision::kMilliseconds;
   } else {

@@ -6,7 +6,6 @@
 
 #include "common/receiver_kinds.h"
 #include "timebase/counter_scale.h"
-#include "timebase/edge_reference.h"
 #include "link/text_burst.h"
 #include "link/line_assembly.h"
 #include "link/pps_timing_record.h"

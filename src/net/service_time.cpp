@@ -1,7 +1,5 @@
 #include "net/service_time.h"
 
-#include "common/time_arithmetic.h"
-
 double CountSpan(const CounterScale& counter, uint32_t from, uint32_t to) {
   const uint32_t counts = to - from;
   const uint32_t frequency = counter.CounterFrequency();
@@ -10,8 +8,7 @@ double CountSpan(const CounterScale& counter, uint32_t from, uint32_t to) {
 
 ServiceInstant PpsNow(const ServiceClock& c) {
   const uint32_t count = c.counter.Now();
-  const double edge = NtpTimestampDecode(c.edge.EdgeNtpTime, c.clock.ReadNtpSeconds());
-  return {edge + CountSpan(c.counter, c.edge.LastEdgeCount, count), count};
+  return {c.reference.Time() + CountSpan(c.counter, c.reference.Count(), count), count};
 }
 
 ServiceInstant ServiceNow(const ServiceClock& c, TimeSource source) {

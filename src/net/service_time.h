@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "timebase/counter_scale.h"
-#include "timebase/edge_reference.h"
+#include "timebase/served_time_reference.h"
 #include "platform/pc_clock.h"
 
 // Where the time the service tells comes from, by the state of the program.
@@ -14,7 +14,7 @@ enum class TimeSource {
 
 // What the time service reads the time from.
 struct ServiceClock {
-  const EdgeReference& edge;
+  const ServedTimeReference& reference;
   const CounterScale& counter;
   PcClock& clock;
 };
@@ -28,8 +28,9 @@ struct ServiceInstant {
 // Seconds between two counts of the counter in use; one wrap is allowed.
 double CountSpan(const CounterScale& counter, uint32_t from, uint32_t to);
 
-// The time now from the last 1PPS edge: its receiver time plus the counter
-// time since its count, so it does not depend on the PC clock.
+// The time now from the reference (with 1PPS, the last taken edge): its time
+// plus the counter time since its count, so it does not depend on the PC
+// clock.
 ServiceInstant PpsNow(const ServiceClock& c);
 
 // The time now as the service tells it: PpsNow with 1PPS, otherwise the PC

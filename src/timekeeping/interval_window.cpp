@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "common/text_format.h"
-#include "timekeeping/pps_edge_update.h"
 
-void FollowIntervalWindow(PpsTimingRecord& r, PulseChecks& pulses, SecondTiming& timing,
+void FollowIntervalWindow(PpsTimingRecord& r, PulseChecks& pulses, TakenEdge& takenEdge,
                           CounterScale& counterScale, LogSink& log, const ArmedEdge& edge) {
   if (!edge.outsideWindow) {
     pulses.EdgesOutsideWindow = 0;
@@ -13,7 +12,7 @@ void FollowIntervalWindow(PpsTimingRecord& r, PulseChecks& pulses, SecondTiming&
     return;
   }
   pulses.EdgesOutsideWindow += 1;
-  timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
+  takenEdge.MakeStale();
   const uint32_t frequency = counterScale.CounterFrequency();
   const uint32_t nominal = frequency != 0 ? frequency : 1000;
   // The new intervals agree with each other as closely as the good ones

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "common/text_format.h"
-#include "common/time_arithmetic.h"
 #include "timekeeping/interval_window.h"
 #include "timekeeping/second_processing.h"
 #include "timekeeping/trusted_clock_check.h"
@@ -43,15 +42,15 @@ double EdgeBound(const PpsTimingRecord& pps, const PulseChecks& pulses, const Se
 
 }  // namespace
 
-void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, EdgeReference& edgeReference,
+void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, ServedTimeReference& servedReference,
                    const ArmedEdge& edge) {
   PpsTimingRecord& r = st.pps;
   PulseChecks& pulses = st.pulses;
   ReceiverReports& reports = links.reports;
-  FollowIntervalWindow(r, pulses, st.timing, links.counterScale, reports, edge);
+  FollowIntervalWindow(r, pulses, st.takenEdge, links.counterScale, reports, edge);
   // Read after the window is followed: that may calibrate the counter.
   const uint32_t frequency = links.counterScale.CounterFrequency();
-  if (r.LeapSecond) st.timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
+  if (r.LeapSecond) st.takenEdge.MakeStale();
   // The time sentence's cycle began this long after the fix it labelled
   // (FixToSecond before this edge): what the second is placed by when the
   // 1PPS goes. A delay the kind's sentences cannot have means the edge is
@@ -90,13 +89,9 @@ void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, EdgeRef
         EdgeJitter(r, frequency) * 1000));
   }
   if (edge.timeTaken && agrees) {
-    st.EdgeTaken = true;
-    st.TakenEdgeTime = edge.rxEdgeTime;
-    st.TakenEdgeCount = edge.count;
+    st.takenEdge.Take(edge.rxEdgeTime, edge.count);
     // The served time runs from this edge: only one that agrees.
-    edgeReference.LastEdgeCount = edge.count;
-    NtpTimestampEncode(edge.rxEdgeTime, edgeReference.EdgeNtpTime);
-    st.timing.TicksSinceEdgeTaken = 0;
+    servedReference.FromEdge(edge.count, edge.rxEdgeTime);
     links.burstDelay.Learn(binary, delay);
   }
   reports.ShowTimes(Hms(r.LocalHour, r.Minute, r.Second), Hms(r.UtcHour, r.Minute, r.Second));

@@ -58,7 +58,7 @@ void WatchReception(ReceiverTimeState& st, const TimeKeepingLinks& links) {
 
 bool TickReceiverTiming(ReceiverTimeState& st, const TimeKeepingLinks& links) {
   SecondTiming& k = st.timing;
-  if (k.TicksSinceEdgeTaken <= kEdgeReferenceFreshTicks) k.TicksSinceEdgeTaken += 1;
+  st.takenEdge.Age();
   const bool usable = k.DataWait.Running() && AwaitFirstData(st, links);
   WatchReception(st, links);
   if (k.SecondPending) {

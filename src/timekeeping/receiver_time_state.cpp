@@ -19,8 +19,7 @@ void ReceiverTimeState::ForgetBeforeJump() {
   timing.SecondPending = false;
   timing.SecondStarted = false;
   timing.PendingSecondTicks = 0;
-  timing.TicksSinceEdgeTaken = kEdgeReferenceStale;
-  EdgeTaken = false;
+  takenEdge.Forget();
   pulses.EdgesOutsideWindow = 0;
   pulses.OutsideRun.Clear();
 }

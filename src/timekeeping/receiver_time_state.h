@@ -10,13 +10,9 @@
 #include "timekeeping/label_cycles.h"
 #include "timekeeping/receiver_state.h"
 #include "timekeeping/second_convention.h"
+#include "timekeeping/taken_edge.h"
 
 struct Settings;
-
-// Ticks (100 ms) for which the last taken edge still serves the time.
-constexpr int kEdgeReferenceFreshTicks = 20;
-// The tick count of an edge reference that does not serve.
-constexpr int kEdgeReferenceStale = 1 << 20;
 
 // The second's timing counters of a receiver connection, in 100 ms ticks.
 struct SecondTiming {
@@ -51,10 +47,6 @@ struct SecondTiming {
   int TicksSinceEdge = 0;
   bool StallReported = false;
   bool PpsLost = false;
-  // Ticks since an edge's receiver time was last taken into the edge
-  // reference; starts stale, and is made stale when the reference may no
-  // longer hold (a time jump, a leap second, an edge refused).
-  int TicksSinceEdgeTaken = kEdgeReferenceStale;
 };
 
 // The received text as it is walked record by record.
@@ -106,7 +98,7 @@ struct PulseChecks {
   std::optional<PulseLatency> UnseenPulseLatency;
   bool PpsLatencyTold = false;
   // Armed edges in a row whose interval fell outside the window (each ends
-  // what the edge reference serves), and their intervals, to re-centre the
+  // what the last taken edge serves), and their intervals, to re-centre the
   // window on a steady new one. A 1PPS refused for kEdgesOutsideForSentences
   // in a row leaves the measuring to the sentences until it is taken again;
   // a few refused around a glitch do not (the loop would restart on them).
@@ -131,10 +123,7 @@ struct ReceiverTimeState {
   TextIntake text;
   LabelReading labels;
   PulseChecks pulses;
-  // The receiver time of the last edge whose time was taken, and its count.
-  bool EdgeTaken = false;
-  double TakenEdgeTime = 0;
-  uint32_t TakenEdgeCount = 0;
+  TakenEdge takenEdge;
   // The delay from the time sentence to the 1PPS marker, in ticks, as last
   // learned (nullopt: not yet).
   std::optional<int> LearnedDelayTicks;
@@ -143,15 +132,10 @@ struct ReceiverTimeState {
   // normal (a time-synchronised fix, sentences in step, not stopped) and
   // its date can be true.
   bool TimeUsable() const { return pps.ReceptionOk() && !pps.DateRefused; }
-  // Whether the edge reference was taken within the last 2 s, so that the
-  // time since it can be read from the counter. An older one would no longer
-  // hold the receiver's time, and the counter's 32-bit count lasts only
-  // minutes (429 s at 10 MHz).
-  bool EdgeReferenceFresh() const {
-    return pps.PpsSeen() && timing.TicksSinceEdgeTaken <= kEdgeReferenceFreshTicks;
-  }
+  // Whether the last taken edge serves the time (TakenEdge::Fresh).
+  bool TakenEdgeFresh() const { return takenEdge.Fresh(pps.PpsSeen()); }
   // Time jumped (a resume from suspend, the clock set by another program):
-  // the labels, the second under way, the date held and the edge reference
+  // the labels, the second under way, the date held and the taken edge
   // are from before it and are dropped; the 1PPS is taken again only from
   // two good seconds after it.
   void ForgetBeforeJump();

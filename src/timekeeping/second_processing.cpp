@@ -48,8 +48,8 @@ void SetPcClockFromReceiver(const ReceiverTimeState& st, const TimeKeepingLinks&
     return;
   }
   const double second = ReceiverSecondTime(r, links.clock);
-  if (r.PpsSeen() && st.EdgeTaken && st.TakenEdgeTime == second) {
-    links.discipline.ManualStep(second, st.TakenEdgeCount, ClockSource::kPps, ReceiverStamp(r), true);
+  if (r.PpsSeen() && st.takenEdge.Taken() && st.takenEdge.Time() == second) {
+    links.discipline.ManualStep(second, st.takenEdge.Count(), ClockSource::kPps, ReceiverStamp(r), true);
     return;
   }
   const BurstDelay::Estimate e = links.burstDelay.For(!links.cfg.NmeaMode);

@@ -100,13 +100,13 @@ TEST(DisciplineSim, AFalsePulseAfterATrueOneIsRefused) {
   // From now on a false pulse 300 ms after the true one every 37 s.
   const int64_t from = static_cast<int64_t>(w.Now()) + 1;
   w.falsePulse = [&](int64_t s) { return s >= from && (s - from) % 37 == 0; };
-  uint32_t lastEdge = w.app.edgeReference.LastEdgeCount;
+  uint32_t lastEdge = w.app.servedReference.Count();
   int taken = 0;
   double worst = 0;
   w.afterEvent = [&] {
     worst = std::max(worst, std::fabs(w.PcError()));
-    if (w.app.edgeReference.LastEdgeCount != lastEdge) {
-      lastEdge = w.app.edgeReference.LastEdgeCount;
+    if (w.app.servedReference.Count() != lastEdge) {
+      lastEdge = w.app.servedReference.Count();
       ++taken;
     }
   };

@@ -83,7 +83,7 @@ TEST(ReceiverConventionSim, PulsesThatDisagreeWithTheSentencesAreRefused) {
   EXPECT_EQ(w.CountLog("1PPS信号が受信機の時刻と合いません"), 1);
   EXPECT_LT(std::fabs(w.PcError()), 0.001);
   ASSERT_TRUE(w.app.Receiver());
-  EXPECT_FALSE(w.app.Receiver()->time.EdgeReferenceFresh());
+  EXPECT_FALSE(w.app.Receiver()->time.TakenEdgeFresh());
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST(TimeJumpsSim, TheIntervalWindowFollowsACounterThatChangesRate) {
     EXPECT_TRUE(watch.lastClaimed);
     const bool followed = c.jitter == 0;
     EXPECT_EQ(w.CountLog("1PPS信号の間隔が変わりました"), followed ? 1 : 0);
-    EXPECT_EQ(w.app.Receiver()->time.EdgeReferenceFresh(), followed);
+    EXPECT_EQ(w.app.Receiver()->time.TakenEdgeFresh(), followed);
     EXPECT_EQ(w.app.discipline.State().source, followed ? ClockSource::kPps : ClockSource::kSentences);
     // Held by the loop, or within a step of the 20 ppm drift without it.
     EXPECT_LT(std::fabs(w.PcError()), c.freqAdjust ? 100e-6 : 0.031);

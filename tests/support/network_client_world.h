@@ -31,7 +31,7 @@ struct NetworkClientWorld {
   FakePlatform fake;
   Settings settings;
   CounterScale counterScale{fake.counter};
-  EdgeReference edge;
+  ServedTimeReference reference;
   RecordingLog log{fake.clock};
   StatusText status;  // the status bar, as the client and the discipline show it
   StepQuestionBox stepQuestions{fake.boxes};
@@ -49,7 +49,7 @@ struct NetworkClientWorld {
   // The program's reports of the client, shown on `status` and in the dialog.
   NetworkReports reports{{log, status, dialogRows, fake.clock, settings.TimeZone, settings.LogRequests}};
   SntpClient client{SntpClientDeps{
-      settings, {edge, counterScale, fake.clock}, fake.udp, discipline,
+      settings, {reference, counterScale, fake.clock}, fake.udp, discipline,
       [this](const ClientReport& report) { reports.Tell(report); },
       [this] {
         if (randoms.empty()) return 0x5A5A5u;
@@ -84,7 +84,7 @@ struct NetworkClientWorld {
   AccessRules access;
   NetworkReports serverReports{
       {log, ignoredStatus, serverDialogRows, fake.clock, settings.TimeZone, settings.LogRequests}};
-  SntpServer handler{SntpServerDeps{{edge, counterScale, fake.clock}, fake.udp, access,
+  SntpServer handler{SntpServerDeps{{reference, counterScale, fake.clock}, fake.udp, access,
                                     [this](const NtpPacketSeen& seen) { serverReports.Tell(seen); }}};
 
   // The server at the other end: its clock is off from the true time by

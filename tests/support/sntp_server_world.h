@@ -16,7 +16,7 @@ struct SntpServerWorld {
 
   FakePlatform fake;
   CounterScale counterScale{fake.counter};
-  EdgeReference edge;
+  ServedTimeReference reference;
   RecordingLog log{fake.clock};
   StatusText status;
   TestDialogModel testDialog;
@@ -26,7 +26,7 @@ struct SntpServerWorld {
   int32_t logRequests = 1;
   // The program's reports of the packets, which write the log lines.
   NetworkReports reports{{log, status, dialogRows, fake.clock, timeZone, logRequests}};
-  SntpServer server{SntpServerDeps{{edge, counterScale, fake.clock}, fake.udp, access,
+  SntpServer server{SntpServerDeps{{reference, counterScale, fake.clock}, fake.udp, access,
                                    [this](const NtpPacketSeen& seen) { reports.Tell(seen); }}};
 
   // A client request (Mode 3) of `size` bytes with the given first byte and

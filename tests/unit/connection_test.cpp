@@ -41,7 +41,7 @@ TEST_F(Connection, ReceiverConnectAndDisconnect) {
                                                 SerialFlowControl::None, ""}));
   EXPECT_EQ(app.client.schedule.NextNtpMinute, 0);  // minute 57 -> 0
   // Until the first edge, the served time is the PC's.
-  EXPECT_EQ(NtpTimestampDecode(app.edgeReference.EdgeNtpTime, fake.time.Now()), std::floor(fake.time.Now()));
+  EXPECT_EQ(app.servedReference.Time(), std::floor(fake.time.Now()));
   EXPECT_TRUE(ButtonToTaskTrayClick(app));
 
   Disconnect(app);
@@ -62,7 +62,7 @@ TEST_F(Connection, ReceiverConnectAndDisconnect) {
 TEST_F(Connection, EachConnectionStartsAfresh) {
   fake.counter.Configure(10'000'000, 123456789.0);
   Connect(app);
-  EXPECT_EQ(app.edgeReference.LastEdgeCount, fake.counter.ReadCounter());
+  EXPECT_EQ(app.servedReference.Count(), fake.counter.ReadCounter());
   SyncNow(app);
   EXPECT_TRUE(app.tick.ClockSetPending);
   app.Receiver()->time.pps.MarkPulseSeen();

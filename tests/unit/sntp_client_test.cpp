@@ -198,14 +198,14 @@ TEST_F(SntpClientTest, RequestCarriesRandomLowBits) {
 TEST_F(SntpClientTest, RefusedSettingIsReported) {
   fake.clock.refuse = true;
   fake.time.SetPcOffset(-2.5);
-  const double referenceBefore = NtpTimestampDecode(edge.EdgeNtpTime, fake.time.Now());
+  const double referenceBefore = reference.Time();
   Ask();
   Deliver(ServeLastRequest());
   EXPECT_EQ(fake.clock.setCount, 1);
   EXPECT_EQ(status.text.substr(8), "  時刻校正に失敗［遅延量 +0.020 秒、補正量 +2.500 秒］");
   EXPECT_EQ(log.Count("同期しました"), 0);
   EXPECT_EQ(log.Count("時刻校正に失敗"), 1);
-  EXPECT_EQ(NtpTimestampDecode(edge.EdgeNtpTime, fake.time.Now()), referenceBefore);
+  EXPECT_EQ(reference.Time(), referenceBefore);
   EXPECT_TRUE(SyncEnabled());
 
   testDialog.TestDialogShown = true;
@@ -450,8 +450,9 @@ TEST_F(SntpClientTest, DenyKissStopsAskingUntilConnectedAgain) {
 TEST_F(SntpClientTest, ReceiverModeListsTheResultInTheDialog) {
   testDialog.TestDialogShown = true;
   fake.time.SetPcOffset(-0.75);
-  NtpTimestampEncode(std::floor(fake.time.Now()), edge.EdgeNtpTime);
-  edge.LastEdgeCount = counterScale.Now() - static_cast<uint32_t>((fake.time.Now() - std::floor(fake.time.Now())) * 1e7);
+  reference.FromEdge(
+      counterScale.Now() - static_cast<uint32_t>((fake.time.Now() - std::floor(fake.time.Now())) * 1e7),
+      std::floor(fake.time.Now()));
   client.SendSntpRequest(ClientRole::kReceiver, TimeSource::kReceiverPps, kSendByButton);
   Deliver(ServeLastRequest(), ClientRole::kReceiver, "192.168.1.5", TimeSource::kReceiverPps);
   ASSERT_FALSE(testDialog.ListBoxMesg.empty());

@@ -103,8 +103,7 @@ TEST_F(SntpServerTest, UnsynchronisedClientsAreAnswered) {
 TEST_F(SntpServerTest, PpsTimestampsComeFromTheEdgeAndTheCounter) {
   fake.counter.Configure(10'000'000, 4'294'000'000.0);  // wraps in between
   const double edgeTime = std::floor(fake.time.Now());
-  NtpTimestampEncode(edgeTime, edge.EdgeNtpTime);
-  edge.LastEdgeCount = fake.counter.ReadCounter();
+  reference.FromEdge(fake.counter.ReadCounter(), edgeTime);
   fake.time.SetPcOffset(-4.5);
   fake.time.Advance(0.3);
   Receive(Request(), TimeSource::kReceiverPps, 0.002);

@@ -46,11 +46,11 @@ TEST_F(TimeReport, FromTheSourceAtHand) {
   Report("20251229125710_7xx");
   // With 1PPS: the last edge (true time) plus the counter, plus SyncParm.
   const double edge = std::floor(fake.time.Now());
-  NtpTimestampEncode(edge, app.edgeReference.EdgeNtpTime);
-  app.edgeReference.LastEdgeCount = app.counterScale.Now() - 2'890'000;  // 0.289 s ago
+  const uint32_t edgeCount = app.counterScale.Now() - 2'890'000;  // 0.289 s ago
+  app.servedReference.FromEdge(edgeCount, edge);
   app.Receiver()->time.pps.MarkPulseSeen();
   app.Receiver()->time.pps.MarkReceptionOk();
-  app.Receiver()->time.timing.TicksSinceEdgeTaken = 0;
+  app.Receiver()->time.takenEdge.Take(edge, edgeCount);
   Report("20251229125710_289");
   app.settings.SyncParm = 2;
   Report("20251229125710_489");

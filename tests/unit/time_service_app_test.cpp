@@ -81,7 +81,7 @@ TEST(TimeServiceStart, AnswersOfflineAndWithAReceiver) {
   fake.udp.Deliver(request, "10.0.0.7", 40000);
   EXPECT_EQ(static_cast<int8_t>(fake.udp.sent.back().bytes[3]), -5);
   // An edge: the precision of its timing (a millisecond until its spread is known).
-  app.Receiver()->time.timing.TicksSinceEdgeTaken = 0;
+  app.Receiver()->time.takenEdge.Take(fake.time.Now(), app.counterScale.Now());
   fake.udp.Deliver(request, "10.0.0.7", 40000);
   EXPECT_EQ(static_cast<int8_t>(fake.udp.sent.back().bytes[3]), -9);
   EXPECT_EQ(app.log.MemoLog().back(), "12:57:10  LI:0,VN:4,Mode:3,Stratum:0,Poll:6,Prec:0,From:10.0.0.7");
