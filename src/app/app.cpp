@@ -123,6 +123,29 @@ void App::OnPortLost(const std::string& reason) {
   LogWithPcTime("受信機のポートが失われました");
 }
 
+// A time jump under the program (a suspend, the clock set by another
+// program): what was measured across it is undone.
+void App::LookForTimeJump() {
+  const std::optional<TimeJumpWatch::Jump> jump = jumpWatch.Look();
+  if (!jump) return;
+  LogWithPcTime(jump->kind == TimeJumpWatch::Jump::Kind::kResumed
+                    ? StrPrintf("時刻の飛びを検出しました(休止から復帰: %.1f秒)", jump->seconds)
+                    : StrPrintf("時刻の飛びを検出しました(他のプログラムが時計を変更: %+.3f秒)",
+                                jump->seconds));
+  discipline.CheckAgainAtOnce();
+  // A request that waited across it has its receive time on the other side.
+  server.NoteClockStep(counterScale.Now());
+  if (ReceiverSession* s = Receiver()) {
+    s->link.ForgetBeforeJump();
+    s->time.ForgetBeforeJump();
+  }
+  if (Network()) {
+    // An exchange under way measured across the jump.
+    client.Cancel();
+    AskServerNow(kSendPeriodic);
+  }
+}
+
 TimeKeepingLinks TimeKeepingLinksOf(App& app, ReceiverSession& session) {
   return {app.settings,     session.cfg,      app.platform.clock,     app.counterScale,
           app.discipline,   app.burstDelay,   app.leapSeconds,        app.tick.ClockSetPending,

@@ -145,9 +145,9 @@ bool LinuxSerialPort::StartWorkers(std::string& errorText) {
     errorText = e.what();
     return false;
   }
-  auto report = [this, session = session_](WriteDone done, WriteResult result) {
-    poster_.Post([session, done = std::move(done), result] {
-      if (session->alive) done(result);
+  auto report = [this, session = session_](WriteDone whenWritten, WriteResult result) {
+    poster_.Post([session, whenWritten = std::move(whenWritten), result] {
+      if (session->alive) whenWritten(result);
     });
   };
   return writer_.Start(fd_, std::move(report), errorText);
