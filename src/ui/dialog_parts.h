@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "commands/dialog_input.h"
+
 // Pieces the windows share.
 
 // A group of radio buttons under a caption, as one control: the group box
@@ -116,4 +118,13 @@ inline void LayOutCommandDialog(QDialog* dialog, QLayout* controls, QStatusBar* 
   root->addLayout(controls);
   root->addWidget(status);
   root->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+// A command dialog's input check: false, with its fault in the status bar
+// and the focus on the datum field when that is at fault, unless it passed.
+inline bool InputPassed(const InputCheck& check, QStatusBar* status, QLineEdit* datum) {
+  if (check.Passed()) return true;
+  status->showMessage(QString::fromUtf8(check.fault.c_str()));
+  if (check.focusDatum) datum->setFocus();
+  return false;
 }

@@ -41,11 +41,7 @@ void TFormCcaComm::ButtonSendClick() {
   CcaChoice c;
   c.item = RadioGroupCommand->ItemIndex();
   const InputCheck check = CheckCcaInput(c, EditMapDatum->text().toStdString());
-  if (!check.Passed()) {
-    StatusBar->showMessage(QString::fromUtf8(check.fault.c_str()));
-    if (check.focusDatum) EditMapDatum->setFocus();
-    return;
-  }
+  if (!InputPassed(check, StatusBar, EditMapDatum)) return;
   c.datum = check.datum;
   choice_ = c;
   accept();

@@ -86,11 +86,7 @@ void TFormGT77Comm::ButtonSendClick() {
   c.ppsControl = RadioGroupPpsCntl->ItemIndex();
   const InputCheck check = CheckGt77Input(c, RadioGroupMapDatum->ItemIndex(),
                                           EditMapDatum->text().toStdString(), baseMesg_);
-  if (!check.Passed()) {
-    StatusBar->showMessage(QString::fromUtf8(check.fault.c_str()));
-    if (check.focusDatum) EditMapDatum->setFocus();
-    return;
-  }
+  if (!InputPassed(check, StatusBar, EditMapDatum)) return;
   choice_ = c;
   accept();
 }

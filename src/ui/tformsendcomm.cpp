@@ -91,11 +91,7 @@ void TFormSendComm::ButtonSendClick() {
   JupiterChoice c = CurrentChoice();
   const InputCheck check =
       CheckJupiterInput(c, EditMapDatum->text().toStdString(), cfg_.NmeaMode, baseMesg_);
-  if (!check.Passed()) {
-    StatusBar->showMessage(QString::fromUtf8(check.fault.c_str()));
-    if (check.focusDatum) EditMapDatum->setFocus();
-    return;
-  }
+  if (!InputPassed(check, StatusBar, EditMapDatum)) return;
   c.datum = check.datum;
   choice_ = c;
   accept();
