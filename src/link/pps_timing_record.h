@@ -9,20 +9,23 @@
 struct PpsTimingRecord {
   // Whether the last second was received normally (a time-synchronised
   // fix, sentences in step, not stopped), whether a 1PPS is wired (a DSR
-  // change came and the pulse has not been lost since), and whether the
-  // receiver's time of the coming edge can be trusted. Several parts of the
-  // connection decide them, each through a verb that says why.
+  // change came and the pulse has not been lost since), whether the
+  // receiver's time of the coming edge can be trusted, and whether the next
+  // leading edge is taken as a second's (a time sentence armed it). Several
+  // parts of the connection decide them, each through a verb that says why.
   bool ReceptionOk() const { return receptionOk_; }
   bool PpsSeen() const { return ppsSeen_; }
   bool TimeValid() const { return timeValid_; }
+  bool PpsArmed() const { return ppsArmed_; }
   void MarkReceptionOk() { receptionOk_ = true; }
   void MarkReceptionLost() { receptionOk_ = false; }
   void MarkPulseSeen() { ppsSeen_ = true; }
   void MarkPulseLost() { ppsSeen_ = false; }
   void MarkTimeValid() { timeValid_ = true; }
   void InvalidateTime() { timeValid_ = false; }
+  void ArmPulse() { ppsArmed_ = true; }
+  void DisarmPulse() { ppsArmed_ = false; }
 
-  bool PpsArmed = false;
   bool DelayOutOfRange = false;
   bool ReceiverDateKnown = false;
   bool TimeReady = false;
@@ -70,4 +73,5 @@ struct PpsTimingRecord {
   bool receptionOk_ = false;
   bool ppsSeen_ = false;
   bool timeValid_ = false;
+  bool ppsArmed_ = false;
 };

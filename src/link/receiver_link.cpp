@@ -89,7 +89,7 @@ EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& cha
   EdgeOutcome outcome;
   const bool leading = pulseEdges_.IsLeadingEdge(edge, arrived_ ? &burstStart_ : nullptr);
   r.MarkPulseSeen();
-  if (!leading || !r.PpsArmed) return outcome;
+  if (!leading || !r.PpsArmed()) return outcome;
   outcome.armed = true;
   r.PrevEdgeCount = r.EdgeCount;
   r.EdgeCount = edge.counter;
@@ -113,6 +113,6 @@ EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& cha
     outcome.timeTaken = true;
   }
   sentenceBuffer.Append("=PPS,,");
-  r.PpsArmed = false;
+  r.DisarmPulse();
   return outcome;
 }

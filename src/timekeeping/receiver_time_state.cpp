@@ -11,7 +11,7 @@ ReceiverTimeState::ReceiverTimeState(const Settings& settings) {
 }
 
 void ReceiverTimeState::ForgetBeforeJump() {
-  pps.PpsArmed = false;
+  pps.DisarmPulse();
   pps.InvalidateTime();
   pps.TimeReady = false;
   pps.ReceiverDateKnown = false;

@@ -172,7 +172,7 @@ void TakeReading(PpsTimingRecord& p, SecondTiming& k, const CounterCapture& arri
     p.MarkTimeValid();
   }
   if (again) return;
-  if (reading.armsAnyKind || (reading.arms && kind.timeSentenceArmsPps)) p.PpsArmed = true;
+  if (reading.armsAnyKind || (reading.arms && kind.timeSentenceArmsPps)) p.ArmPulse();
 }
 
 void ApplyMidnightDateStep(PpsTimingRecord& p) {

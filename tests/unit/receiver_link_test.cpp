@@ -24,7 +24,7 @@ struct Edges : ::testing::Test {
   }
   // An armed edge at counter value `count`, announced as valid.
   EdgeOutcome ArmedEdge(uint32_t count) {
-    r.PpsArmed = true;
+    r.ArmPulse();
     r.MarkTimeValid();
     return Edge(count);
   }
@@ -88,7 +88,7 @@ TEST_F(Edges, TimedEdgeTakesTheReceiverTimeAndKeepsTheOrderOfLines) {
   EXPECT_EQ(text.substr(0, 7), "$GPGGA,");
   EXPECT_EQ(text.substr(text.size() - 12), "=PPS,,=PPS,,");
   EXPECT_EQ(r.EdgeCount, 8000u);
-  EXPECT_FALSE(r.PpsArmed);
+  EXPECT_FALSE(r.PpsArmed());
   EXPECT_EQ(link.RxEdgeTime, ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 4, 6));
   EXPECT_NEAR(link.PcEdgeTime, fake.time.Now(), 0.001);
 }

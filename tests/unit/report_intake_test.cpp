@@ -74,7 +74,7 @@ TEST_F(Parsers, TimeSentenceStartsTheSecondAndArms) {
     EXPECT_EQ(a.timing.PpsMarkerSeen, !c.startsSecond);
     EXPECT_EQ(a.timing.SentenceToPpsTicks, c.startsSecond ? 0 : 4);
     EXPECT_EQ(a.timing.PendingSecondTicks, c.startsSecond ? 0 : 2);
-    EXPECT_EQ(a.pps.PpsArmed, c.armed);
+    EXPECT_EQ(a.pps.PpsArmed(), c.armed);
   }
 }
 
@@ -96,7 +96,7 @@ TEST_F(Parsers, Gt77TimeIsValidOnlyByItsTimeSentence) {
   settings.Receiver = kGt77;
   TakeSentence(st(), links(), "$GPGGA", "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
   EXPECT_FALSE(st().pps.TimeValid());
-  EXPECT_FALSE(st().pps.PpsArmed);
+  EXPECT_FALSE(st().pps.PpsArmed());
   // A line as the HP 58534A sends it (field 3 is the 1PPS status).
   TakeSentence(st(), links(), "$PFEC", "GPtps,101025222450,2,1,1,090101000000,00,15,101025162124,1607,167104\n");
   EXPECT_FALSE(st().pps.TimeValid());
@@ -105,7 +105,7 @@ TEST_F(Parsers, Gt77TimeIsValidOnlyByItsTimeSentence) {
   EXPECT_TRUE(st().pps.TimeValid());
   EXPECT_EQ(st().rx.TpsStatusText, "3");
   EXPECT_TRUE(st().rx.TpsSeen);
-  EXPECT_TRUE(st().pps.PpsArmed);
+  EXPECT_TRUE(st().pps.PpsArmed());
 }
 
 TEST_F(Parsers, RmcStatusBecomesAFixDigit) {
@@ -412,7 +412,7 @@ TEST_F(Parsers, Bin1000TakesPositionDatumAndDate) {
     SCOPED_TRACE(c.datum);
     settings.Receiver = c.receiver;
     st().rx.DatumText = view.LabelMapDatum = "old";
-    st().pps.PpsArmed = false;
+    st().pps.DisarmPulse();
     TakeSentence(st(), links(), "#1000", std::string("1,7,3530.0000N,13945.2500E,40.1M,39.0M,") + c.datum +
                           ",2025/12/01,");
     EXPECT_EQ(st().rx.StatusText, "1");
@@ -427,7 +427,7 @@ TEST_F(Parsers, Bin1000TakesPositionDatumAndDate) {
     EXPECT_EQ(st().pps.UtcMonth, 12);
     EXPECT_EQ(st().pps.UtcDay, 1);
     EXPECT_TRUE(st().rx.Bin1000Seen);
-    EXPECT_TRUE(st().pps.PpsArmed);
+    EXPECT_TRUE(st().pps.PpsArmed());
     EXPECT_TRUE(st().pps.ReceiverDateKnown);
     EXPECT_FALSE(st().timing.SecondPending);
   }

@@ -44,9 +44,9 @@ struct Dispatcher : ::testing::Test, ReceiverTimeWorld {
 TEST_F(Dispatcher, MarkerBeforeGgaInOneTextClosesTheOldSecondFirst) {
   Feed(kGga);
   EXPECT_TRUE(st().pps.TimeValid());
-  EXPECT_TRUE(st().pps.PpsArmed);
+  EXPECT_TRUE(st().pps.PpsArmed());
   Ticks(3);
-  st().pps.PpsArmed = false;
+  st().pps.DisarmPulse();
 
   Feed(std::string(kMarker) + kGgaNext);
   // The marker measured 3 ticks from the previous GGA...
@@ -61,7 +61,7 @@ TEST_F(Dispatcher, MarkerBeforeGgaInOneTextClosesTheOldSecondFirst) {
   EXPECT_FALSE(st().timing.PpsMarkerSeen);
   EXPECT_EQ(st().timing.SentenceToPpsTicks, 0);
   EXPECT_TRUE(st().timing.SecondPending);
-  EXPECT_TRUE(st().pps.PpsArmed);
+  EXPECT_TRUE(st().pps.PpsArmed());
   EXPECT_TRUE(st().pps.TimeValid());
 }
 
