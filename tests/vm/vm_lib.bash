@@ -107,8 +107,9 @@ vm_boot() {
 vm_run() {
   local fd out
   exec {fd}<>"/dev/tcp/$VM_ADDR/5555" || return 255
-  printf '%s' "$*" | base64 -w0 >&"$fd"
-  echo >&"$fd"
+  # Written from a subshell: a guest still starting may take the connection
+  # and close it, and the write's SIGPIPE must end the subshell, not the test.
+  (printf '%s' "$*" | base64 -w0 && echo) >&"$fd" 2>/dev/null
   out=$(timeout 60 cat <&"$fd")
   exec {fd}>&-
   case $out in *"##rc="*) ;; *) return 255 ;; esac
