@@ -136,11 +136,11 @@ TEST(TrustworthyTimeSim, LateEdgesAreServedWithinTheirClaim) {
     double within;           // the served time's worst error (s)
     double usbLatency;       // the port is a USB adapter's, this late at most (0: not)
   } cases[] = {
-      {"polled 1..17 ms, nothing stated", 0.001, 0.016, 0, 0, 0.018},
+      {"polled 1..17 ms, nothing stated", 0.001, 0.016, 0, 0, 0.018, 0},
       {"a steady 5 ms from a USB adapter, nothing stated", 0.005, 0, 0, 0, 0.0051, 0.016},
-      {"polled 1..17 ms, 9 +- 8 ms stated", 0.001, 0.016, 9000, 8000, 0.0095},
-      {"5 ms stated", 0.005, 0, 5000, 200, 0.0002},
-      {"5 ms stated, 2 ms from the truth", 0.005, 0, 3000, 2000, 0.0021},
+      {"polled 1..17 ms, 9 +- 8 ms stated", 0.001, 0.016, 9000, 8000, 0.0095, 0},
+      {"5 ms stated", 0.005, 0, 5000, 200, 0.0002, 0},
+      {"5 ms stated, 2 ms from the truth", 0.005, 0, 3000, 2000, 0.0021, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -79,13 +79,13 @@ const CaptureCase kCaptures[] = {
     {"beidou-bd.log", 10, 0, 1000, 0, 0, 0},
     {"bu353s4.log", 25, 0, 1000, 0, 0, 0},
     {"ericsson-gru04-02-70sec.log", 71, 0, 1000, 0, 0, 0},
-    {"firefly-II.log", 23, 0, 1000, 0, 0},
+    {"firefly-II.log", 23, 0, 1000, 0, 0, 0},
     {"furuno_gl_ga.log", 16, 0, 1000, 0, 0, 0},
     {"garmin17n.log", 2, 0, 1000, 0, 0, 0},
     {"garmin38.log", 6, 0, 2000, 0, 0, 0},
     {"garmin48.log", 13, 0, 1000, 0, 0, 1},
     {"hp58534a.log", 2, 0, 1000, 0, 0, 0},
-    {"humminbird-M37.log", 33, 0, 1000, 0, 0},
+    {"humminbird-M37.log", 33, 0, 1000, 0, 0, 0},
     {"meinberg-gps164.log", 90, 0, 1000, 0, 0, 0},
     {"mr-350p.log", 14, 0, 1000, 0, 0, 14},
     {"nmea-rtk.log", 122, 0, 100, 0, 0, 0},
@@ -324,8 +324,12 @@ std::optional<int64_t> FirstLabelMs(const ReplayBurst& burst) {
 void ExpectBurstsNameTheirInstants(const std::vector<ReplayBurst>& bursts, const ReplayOptions& o) {
   for (size_t i = 0; i < bursts.size(); ++i) {
     const ReplayBurst& b = bursts[i];
-    if (i > 0) ASSERT_GT(b.due, bursts[i - 1].due) << i;
-    if (i + 1 < bursts.size()) ASSERT_DOUBLE_EQ(b.nextDue, bursts[i + 1].due);
+    if (i > 0) {
+      ASSERT_GT(b.due, bursts[i - 1].due) << i;
+    }
+    if (i + 1 < bursts.size()) {
+      ASSERT_DOUBLE_EQ(b.nextDue, bursts[i + 1].due);
+    }
     const std::optional<int64_t> label = FirstLabelMs(b);
     if (!label) continue;
     const double instant = b.due - o.delay + o.labelOffset + o.offset;
@@ -341,7 +345,9 @@ void ExpectBurstsNameTheirInstants(const std::vector<ReplayBurst>& bursts, const
       const int64_t second = (instantMs + distance) / 1000;
       const std::string date = type == "RMC" ? Field(s, 9)
                                              : Field(s, 2) + Field(s, 3) + Field(s, 4).substr(2);
-      if (!date.empty()) EXPECT_EQ(date, Ddmmyy(second)) << s;
+      if (!date.empty()) {
+        EXPECT_EQ(date, Ddmmyy(second)) << s;
+      }
     }
   }
 }

@@ -337,7 +337,7 @@ TEST(LineAssembly, TextKindsPassOverForeignPacketsAndStrayBytes) {
       {"a stray byte inside a sentence drops that sentence only",
        Join({Text("$GPGGA,1235"), Bytes{0x93}, Text("19,4807.038,N*47\r\n"), Text(zda)}), {zda}},
       {"a stray byte right before a sentence", Join({Bytes{0xE0}, Text(zda)}), {zda}},
-      {"text noise without a line end ahead of a sentence", Text("\x10\x03ab" + zda), {zda}},
+      {"text noise without a line end ahead of a sentence", Text("\x10\x03" "ab" + zda), {zda}},
       {"B5 without its second sync byte", Join({Bytes{0xB5}, Text(zda)}), {zda}},
       {"D3 whose length field is no RTCM3 length", Join({Bytes{0xD3}, Text(zda)}), {zda}},
       {"a UBX header announcing more than any message",
