@@ -10,7 +10,13 @@ mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mkdir -p /dev/pts /dev/shm
 mount -t devpts -o newinstance,ptmxmode=666 devpts /dev/pts
-for d in /run /tmp /dev/shm /var/tmp /root; do mount -t tmpfs tmpfs "$d"; done
+# Fresh scratch folders, except one that holds this checkout (a clone in
+# /tmp, say): the guest runs its files from there, and the overlay already
+# takes what the guest writes.
+for d in /run /tmp /dev/shm /var/tmp /root; do
+  case "$src/" in "$d"/*) continue ;; esac
+  mount -t tmpfs tmpfs "$d"
+done
 # /usr/local/sbin holds the initramfs's busybox.
 export PATH=/usr/local/sbin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8
 hostname quor-vm
