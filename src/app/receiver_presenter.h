@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/receiver_view.h"
 #include "app/test_dialog_model.h"
 #include "common/log_sink.h"
 #include "common/status_sink.h"
 #include "platform/beeper.h"
 #include "settings/settings.h"
 #include "timekeeping/receiver_reports.h"
-#include "app/receiver_view.h"
 
 // Where what a receiver connection's time keeping tells goes: the
 // receiver's fields of the main window, its status bar, the log, the beep,

@@ -93,9 +93,7 @@ bool HandleFixStart(ReceiverTimeState& st, const TimeKeepingLinks& links) {
     reports.ReceptionBegan(r.PpsSeen());
     if (!links.cfg.NmeaMode) {
       // With binary frames the delay starts at 3 ticks.
-      st.LearnedDelayTicks = 3;
-      k.DelayTicks = 3;
-      reports.DelayLearned(3);
+      LearnDelay(st, reports, 3);
     }
     LogAtReceiverTime(r, reports, StrPrintf("接続開始(Performance Frequency : %u)", frequency));
   }
@@ -325,4 +323,10 @@ void ProcessSecond(ReceiverTimeState& st, const TimeKeepingLinks& links) {
   EndSecond(st, links.settings.dSSS);
   RecalibrateInterval(st.pps, links.counterScale, links.settings, links.reports);
   links.reports.SecondEnded(st.pps.Minute, st.pps.Second);
+}
+
+void LearnDelay(ReceiverTimeState& st, ReceiverReports& reports, int ticks) {
+  st.LearnedDelayTicks = ticks;
+  st.timing.DelayTicks = ticks;
+  reports.DelayLearned(ticks);
 }

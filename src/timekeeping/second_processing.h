@@ -15,6 +15,10 @@ void UpdateFixQuality(PpsTimingRecord& pps, const ReceiverState& rx, bool nmea,
 // The once-a-second step of a receiver connection.
 void ProcessSecond(ReceiverTimeState& st, const TimeKeepingLinks& links);
 
+// The second comes `ticks` after its time sentence from now on (measured
+// against the 1PPS, or the binary frames' start): kept and told.
+void LearnDelay(ReceiverTimeState& st, ReceiverReports& reports, int ticks);
+
 // The receiver's time of the coming second (NTP seconds, UTC), as the link
 // takes it for an edge (ReceiverSecondNtp), with the PC's time now.
 double ReceiverSecondTime(const PpsTimingRecord& pps, PcClock& clock);

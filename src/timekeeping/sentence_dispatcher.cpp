@@ -57,9 +57,7 @@ void HandlePpsMarker(ReceiverTimeState& st, const TimeKeepingLinks& links) {
 
   // The second comes this many ticks after its time sentence.
   const int delay = k.SentenceToPpsTicks - 1 > 0 ? k.SentenceToPpsTicks - 1 : 0;
-  st.LearnedDelayTicks = delay;
-  k.DelayTicks = delay;
-  reports.DelayLearned(delay);
+  LearnDelay(st, reports, delay);
   reports.ShowMarker(p.DelayOutOfRange);
 
   std::string row = StrPrintf("%02d:%02d:%02d  dCnt : %5u", p.LocalHour, p.Minute, p.Second,
