@@ -103,6 +103,7 @@ void App::OnBytes(const uint8_t* data, size_t size, const CounterCapture* arriva
   const size_t textBefore = session->link.sentenceBuffer.Text().size();
   session->link.OnBytes(data, size, arrival != nullptr ? *arrival : now);
   HuntOnRecords(SpeedHuntWiring(), *session, textBefore, arrival);
+  TellLinePace(SpeedHuntWiring(), *session);
 }
 
 void App::OnBytesDropped(uint64_t dropped) {

@@ -20,13 +20,19 @@ void OpenPort(App& app) {
   }
   std::string errorText;
   ReceiverSession* session = app.Receiver();
+  bool speedless = false;
   if (session) {
     session->link.SetCharacterTime(CharacterSeconds(line));
+    const std::string device = app.platform.serialPort.DevicePath(line.portIndex, line.device);
+    // A USB CDC-ACM receiver or a pseudo-terminal has no line speed: its
+    // bytes are timed by the pace they come at, and no speed is hunted.
+    const std::optional<std::string> driver = app.platform.serialPort.SpeedlessDriverOf(device);
+    session->link.SetSpeedlessDriver(driver.value_or(""));
+    speedless = driver.has_value();
     // A USB adapter passes the 1PPS late by up to its polling time; unless
     // the user stated the pulse's delay, the claim counts that much more.
     const Settings& s = app.settings;
     if (s.PpsDelayUs == 0 && s.PpsSpreadUs == 0) {
-      const std::string device = app.platform.serialPort.DevicePath(line.portIndex, line.device);
       session->time.pulses.UnseenPulseLatency = app.platform.serialPort.PulseLatencyOf(device);
     }
   }
@@ -40,7 +46,12 @@ void OpenPort(App& app) {
     app.LogWithPcTime(told.log);
     return;
   }
-  if (session) StartSpeedHunt(*session, line);
+  if (session && speedless) {
+    app.LogWithPcTime("通信速度の設定はこの受信機(" + session->link.SpeedlessDriver() +
+                      ")には効きません。文字の時間は受信の間隔から求めます");
+  } else if (session) {
+    StartSpeedHunt(*session, line);
+  }
   app.ShowStatus("接続しました");
 }
 

@@ -1,5 +1,6 @@
 #include "app/receiver_speed.h"
 
+#include <optional>
 #include <string_view>
 
 #include "app/receiver_session.h"
@@ -25,6 +26,15 @@ void HuntOnRecords(const SpeedHuntDeps& d, ReceiverSession& s, size_t textBefore
   if (const int32_t index = BaudIndexOf(hunt.Speed()); index >= 0) {
     d.settings.serial.boudRate = index;
   }
+}
+
+void TellLinePace(const SpeedHuntDeps& d, ReceiverSession& s) {
+  const std::optional<ReceiverLink::PaceTaken> pace = s.link.TakePaceNews();
+  if (!pace || pace->characterTime <= 0) return;
+  const double perSecond = 1.0 / pace->characterTime;
+  const unsigned baud = SerialLineFor(d.settings.serial, d.settings.Port).baud;
+  d.log.LogWithPcTime(StrPrintf("受信データは設定の通信速度(%ubps)より速く届きます(約%.0f文字/秒)。通信速度の設定はこの受信機には効きません",
+                                baud, perSecond));
 }
 
 void TickSpeedHunt(const SpeedHuntDeps& d, ReceiverSession& s) {

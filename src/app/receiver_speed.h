@@ -31,6 +31,12 @@ void StartSpeedHunt(ReceiverSession& s, const SerialLine& line);
 // setting (the stored settings stay as they are until the user saves).
 void HuntOnRecords(const SpeedHuntDeps& d, ReceiverSession& s, size_t textBefore, const CounterCapture* arrival);
 
+// Bytes were taken in: where the link has just taken up the pace its reads
+// show in place of the set speed's (bytes plainly faster than the set speed:
+// a network bridge, a USB receiver whose driver claims a speed), the user is
+// told once that the speed setting has no effect on this receiver.
+void TellLinePace(const SpeedHuntDeps& d, ReceiverSession& s);
+
 // The 100 ms tick: once a speed has had its time, the port is set to the
 // next one (and the link told its character time).
 void TickSpeedHunt(const SpeedHuntDeps& d, ReceiverSession& s);

@@ -42,7 +42,7 @@ void TickReceiver(App& app, ReceiverSession& s) {
   TickSpeedHunt(app.SpeedHuntWiring(), s);
   if (!s.link.sentenceBuffer.Empty()) {
     const std::string text = s.link.sentenceBuffer.Text();
-    const std::vector<TextBurst> bursts = std::move(s.link.textBursts);
+    const std::vector<TextBurst> bursts = s.link.TakeTextBursts();
     s.link.ClearText();
     ProcessReceivedText(s.time, links, text, bursts);
   }

@@ -1,5 +1,6 @@
 #include "link/receiver_link.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/time_arithmetic.h"
@@ -20,20 +21,30 @@ void AddIntervalSample(PpsTimingRecord& r) {
 void ReceiverLink::OnBytes(const uint8_t* data, size_t size, const CounterCapture& arrival) {
   const uint64_t readStart = assembler_.Position();
   const uint64_t readEnd = readStart + size;
-  // The arrival of the byte at a stream position. A record that began in an
-  // earlier read was the one under way at the end of the last pass; any
-  // other (bytes looked at again after a false frame start) is placed as if
-  // the line had been busy since.
-  const auto arrivalOf = [&](uint64_t position) {
-    if (position < readStart && pendingStart_ == position) return pendingArrival_;
-    return MovedBack(arrival, static_cast<double>(readEnd - position) * characterTime_);
+  // Since the read before this one was taken; its bytes came in after that.
+  const double sincePrevious =
+      arrived_ ? counter_.SignedSecondsBetween(lastArrival_.counter, arrival.counter) : 0;
+  if (sincePrevious > 0 && sincePrevious <= kBurstGapSeconds) {
+    pace_.Add(size, sincePrevious);
+    NotePace();
+  }
+  // The byte at a stream position. A record that began in an earlier read
+  // was the one under way at the end of the last pass; any other (bytes
+  // looked at again after a false frame start) is placed as if the line had
+  // been busy since, but not before the read ahead was taken.
+  const auto byteAt = [&](uint64_t position) {
+    if (position < readStart && pendingStart_ == position) return pendingByte_;
+    const bool inThisRead = position >= readStart;
+    return PlacedByte{arrival, readEnd - position, inThisRead && sincePrevious > 0 ? sincePrevious : 0};
   };
 
-  const CounterCapture firstByte = arrivalOf(readStart);
-  const CounterCapture burstBefore = burstStart_;
+  const PlacedByte firstByte = byteAt(readStart);
+  const CounterCapture firstByteNow = Placed(firstByte);
+  const PlacedByte burstBefore = burstByte_;
   if (!arrived_ ||
-      counter_.SignedSecondsBetween(lastArrival_.counter, firstByte.counter) > kBurstGapSeconds) {
-    burstStart_ = firstByte;
+      counter_.SignedSecondsBetween(lastArrival_.counter, firstByteNow.counter) > kBurstGapSeconds) {
+    burstStart_ = firstByteNow;
+    burstByte_ = firstByte;
   }
   arrived_ = true;
   lastArrival_ = arrival;
@@ -41,19 +52,61 @@ void ReceiverLink::OnBytes(const uint8_t* data, size_t size, const CounterCaptur
   const LineAssembler::PlacedRecordSink note = [&](const LineAssembler::Record& r) {
     const size_t offset = sentenceBuffer.Text().size();
     if (!sentenceBuffer.Append(r.text)) return;
-    const CounterCapture start = arrivalOf(r.firstByte);
+    const PlacedByte start = byteAt(r.firstByte);
     // A record under way when this read began a new burst is of the one before.
-    const CounterCapture& burst = r.firstByte < readStart ? burstBefore : burstStart_;
-    if (textBursts.empty() || textBursts.back().start.counter != start.counter ||
-        textBursts.back().start.pcNtp != start.pcNtp ||
-        textBursts.back().burst.counter != burst.counter) {
-      textBursts.push_back({offset, start, burst});
+    const PlacedByte& burst = r.firstByte < readStart ? burstBefore : burstByte_;
+    if (placedBursts_.empty() || !(placedBursts_.back().start == start) ||
+        !(placedBursts_.back().burst == burst)) {
+      placedBursts_.push_back({offset, start, burst});
     }
   };
   assembler_.ChunkReady(data, size, note);
   const std::optional<uint64_t> pending = assembler_.PendingStart();
-  if (pending && *pending >= readStart) pendingArrival_ = arrivalOf(*pending);
+  if (pending && *pending >= readStart) pendingByte_ = byteAt(*pending);
   pendingStart_ = pending;
+}
+
+CounterCapture ReceiverLink::Placed(const PlacedByte& byte) const {
+  double back = static_cast<double>(byte.bytesAfter) * CharacterTime();
+  if (byte.sinceReadAhead > 0) back = std::min(back, byte.sinceReadAhead);
+  return MovedBack(byte.read, back);
+}
+
+std::vector<TextBurst> ReceiverLink::TextBursts() const {
+  std::vector<TextBurst> bursts;
+  bursts.reserve(placedBursts_.size());
+  for (const PlacedBurst& b : placedBursts_) bursts.push_back({b.offset, Placed(b.start), Placed(b.burst)});
+  return bursts;
+}
+
+void ReceiverLink::SetCharacterTime(double seconds) {
+  if (seconds == characterTime_) return;
+  characterTime_ = seconds;
+  pace_.Forget();
+  paceTold_ = false;
+  paceNews_.reset();
+}
+
+double ReceiverLink::CharacterTime() const {
+  const double pace = pace_.CharacterTime();
+  if (pace <= 0) return !speedlessDriver_.empty() ? 0 : characterTime_;
+  if (!speedlessDriver_.empty() || characterTime_ <= 0 || pace < kFasterThanSet * characterTime_) return pace;
+  return characterTime_;
+}
+
+void ReceiverLink::NotePace() {
+  // A line without a speed is told as such when it is opened.
+  if (paceTold_ || !speedlessDriver_.empty() || pace_.CharacterTime() <= 0) return;
+  const double inUse = CharacterTime();
+  if (inUse == characterTime_) return;
+  paceTold_ = true;
+  paceNews_ = PaceTaken{inUse, characterTime_};
+}
+
+std::optional<ReceiverLink::PaceTaken> ReceiverLink::TakePaceNews() {
+  std::optional<PaceTaken> news = paceNews_;
+  paceNews_.reset();
+  return news;
 }
 
 CounterCapture ReceiverLink::MovedBack(const CounterCapture& capture, double seconds) const {
@@ -62,9 +115,18 @@ CounterCapture ReceiverLink::MovedBack(const CounterCapture& capture, double sec
   moved.counter = capture.counter - counter_.CountsIn(seconds);
   if (capture.pcNtp != 0) moved.pcNtp = capture.pcNtp - seconds;
   if (capture.pcLocal.Year != 0) {
-    // Plain arithmetic on the record: the zone does not enter.
-    const double wholeMs = std::round(seconds * 1000) * 0.001;
-    moved.pcLocal = NtpSecondsToLocalTime(LocalTimeToNtpSeconds(capture.pcLocal, 0) - wholeMs, 0);
+    // Plain arithmetic on the record: the zone does not enter. With the
+    // clock's full resolution at hand the record is made anew from the moved
+    // time (the zone is a whole number of seconds), so a move of less than a
+    // millisecond still lands in the right one.
+    const double local = LocalTimeToNtpSeconds(capture.pcLocal, 0);
+    if (capture.pcNtp != 0) {
+      const double zone = std::round(local - capture.pcNtp);
+      moved.pcLocal = NtpSecondsToLocalTime(moved.pcNtp + zone, 0);
+    } else {
+      const double wholeMs = std::round(seconds * 1000) * 0.001;
+      moved.pcLocal = NtpSecondsToLocalTime(local - wholeMs, 0);
+    }
   }
   return moved;
 }

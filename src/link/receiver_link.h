@@ -2,12 +2,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/receiver_kinds.h"
 #include "timebase/counter_scale.h"
 #include "link/text_burst.h"
 #include "link/line_assembly.h"
+#include "link/line_pace.h"
 #include "link/pps_timing_record.h"
 #include "link/pulse_edges.h"
 #include "link/sentence_buffer.h"
@@ -34,10 +37,11 @@ class ReceiverLink {
   // One receive pass: the bytes of one read, whose wait for bytes returned
   // at `arrival`. Each record it completes is noted with the arrival of its
   // own first byte: the arrival of the read that byte came in, moved back by
-  // one character time for each byte from it to the end of that read (the
-  // last byte of a read had just come in when its wait returned). With the
-  // character time unknown (0), a record's first byte takes its read's
-  // arrival as it is.
+  // one character time (CharacterTime) for each byte from it to the end of
+  // that read (the last byte of a read had just come in when its wait
+  // returned), but never to before the read ahead of it was taken: its bytes
+  // were not there then. With the character time unknown (0), a record's
+  // first byte takes its read's arrival as it is.
   void OnBytes(const uint8_t* data, size_t size, const CounterCapture& arrival);
   // The same, arriving now (tests).
   void OnBytes(const uint8_t* data, size_t size);
@@ -52,10 +56,29 @@ class ReceiverLink {
   // is disarmed.
   EdgeOutcome OnDsrChange(PpsTimingRecord& r, const EdgeCapture& change);
 
-  // The time one character takes on the line (seconds; 0 = unknown): a
-  // record's first byte arrived the characters after it in its read before
-  // the read's arrival. Set on connect and whenever the line's speed changes.
-  void SetCharacterTime(double seconds) { characterTime_ = seconds; }
+  // The time one character takes at the line's set speed (seconds; 0 =
+  // unknown). Set on connect and whenever the line's speed changes; what
+  // the reads showed of the old speed's pace is forgotten then.
+  void SetCharacterTime(double seconds);
+  // The port's driver has no line speed (a USB CDC-ACM receiver, a
+  // pseudo-terminal): the set speed tells nothing of how fast bytes come,
+  // so only the pace the reads show is used.
+  // `driver` names it ("cdc_acm", "pty"); empty: the line has a speed.
+  void SetSpeedlessDriver(std::string driver) { speedlessDriver_ = std::move(driver); }
+  const std::string& SpeedlessDriver() const { return speedlessDriver_; }
+  // The character time in use: the set speed's; the pace the reads show
+  // where the line has no speed, or where the bytes plainly come faster
+  // than the set speed lets them (under kFasterThanSet of its time).
+  double CharacterTime() const;
+  static constexpr double kFasterThanSet = 0.5;
+  // On a line with a speed, the pace the reads show was taken up in place
+  // of the set speed's: told once per connection (and again after a change
+  // of speed).
+  struct PaceTaken {
+    double characterTime = 0;     // the pace in use now (s)
+    double setCharacterTime = 0;  // the set speed's (s; 0 unknown)
+  };
+  std::optional<PaceTaken> TakePaceNews();
   // The 1PPS reaches the PC this long after the receiver's second (a
   // stated delay of the adapter): every DSR change is taken as this much
   // earlier, so edge, served time and clock all rest on the true second.
@@ -67,7 +90,6 @@ class ReceiverLink {
   // dispatched, a record under way), and the next DSR change measures no
   // pulse or gap from the one before.
   void ForgetBeforeJump();
-  double CharacterTime() const { return characterTime_; }
 
   // A read whose first byte came this long after the end of the read
   // before it (a quiet line) starts a burst; where the last burst started
@@ -77,12 +99,19 @@ class ReceiverLink {
   // Complete lines waiting for the dispatcher, and when their records began
   // to arrive: the offset of a record in the text and the arrival of its
   // first byte, for each record whose arrival differs from the one before.
-  // Taken and emptied together.
+  // Taken and emptied together. A record's first byte is placed in time when
+  // it is taken, with the character time known then: the reads after it in
+  // its own burst show the pace too.
   SentenceBuffer sentenceBuffer;
-  std::vector<TextBurst> textBursts;
+  std::vector<TextBurst> TextBursts() const;
+  std::vector<TextBurst> TakeTextBursts() {
+    std::vector<TextBurst> bursts = TextBursts();
+    placedBursts_.clear();
+    return bursts;
+  }
   void ClearText() {
     sentenceBuffer.Clear();
-    textBursts.clear();
+    placedBursts_.clear();
   }
   // Receiver and PC time of the last taken edge (NTP seconds).
   double RxEdgeTime = 0;
@@ -95,19 +124,49 @@ class ReceiverLink {
 
  private:
   const CounterScale& counter_;
-  double characterTime_ = 0;
+  double characterTime_ = 0;  // the set speed's
+  std::string speedlessDriver_;
+  LinePace pace_;
+  bool paceTold_ = false;
+  std::optional<PaceTaken> paceNews_;
   double pulseDelay_ = 0;
   LineAssembler assembler_;
   // `capture` moved back by `seconds`: the counter, the PC clock and the
   // local time (that one by whole milliseconds) alike.
   CounterCapture MovedBack(const CounterCapture& capture, double seconds) const;
+  // The pace the reads show has just been found to differ from the set
+  // speed's, or the line has no speed: noted for TakePaceNews, once.
+  void NotePace();
+
+  // A byte as its read placed it: the read's arrival, the bytes from it to
+  // the end of that read, and how long before that read the one ahead of
+  // it was taken (the farthest it may be moved back; 0: not known).
+  struct PlacedByte {
+    CounterCapture read;
+    uint64_t bytesAfter = 0;
+    double sinceReadAhead = 0;
+    bool operator==(const PlacedByte& o) const {
+      return read.counter == o.read.counter && read.pcNtp == o.read.pcNtp && bytesAfter == o.bytesAfter;
+    }
+  };
+  CounterCapture Placed(const PlacedByte& byte) const;
+  struct PlacedBurst {
+    size_t offset;
+    PlacedByte start;
+    PlacedByte burst;
+  };
+  std::vector<PlacedBurst> placedBursts_;
 
   // The record still under way at the end of the last pass: where in the
-  // stream it began, and when that byte arrived.
+  // stream it began, and that byte.
   std::optional<uint64_t> pendingStart_;
-  CounterCapture pendingArrival_;
+  PlacedByte pendingByte_;
   bool arrived_ = false;
   CounterCapture lastArrival_;
+  // The first byte of the current burst: placed with the character time of
+  // the moment (for the burst gap and the 1PPS polarity), and to be placed
+  // when taken.
   CounterCapture burstStart_;
+  PlacedByte burstByte_;
   PulseEdges pulseEdges_;
 };

@@ -112,6 +112,12 @@ class SerialPort {
   virtual std::optional<PulseLatency> PulseLatencyOf(const std::string& /*device*/) const {
     return std::nullopt;
   }
+  // The driver of `device` where it has no line speed (a USB CDC-ACM
+  // receiver: "cdc_acm"; a pseudo-terminal: "pty"): its bytes come at their
+  // own pace whatever speed is set. Nothing for a port with a real speed.
+  virtual std::optional<std::string> SpeedlessDriverOf(const std::string& /*device*/) const {
+    return std::nullopt;
+  }
   // The outcome of one write: ok, or the system's error code (0 when there
   // is none to tell).
   struct WriteResult {

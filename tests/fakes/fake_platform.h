@@ -405,6 +405,8 @@ class FakeSerialPort : public SerialPort {
   }
   std::optional<PulseLatency> PulseLatencyOf(const std::string&) const override { return pulseLatency; }
   std::optional<PulseLatency> pulseLatency;  // the port is a USB adapter's
+  std::optional<std::string> SpeedlessDriverOf(const std::string&) const override { return speedlessDriver; }
+  std::optional<std::string> speedlessDriver;  // the port's driver has no line speed
   bool IsOpen() const override { return sink != nullptr; }
   // Records the bytes; the outcome waits until the test completes the write.
   bool Write(std::vector<uint8_t> bytes, WriteDone done) override {

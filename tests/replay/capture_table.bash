@@ -4,7 +4,8 @@
 # parts, which call:
 #   capture_table "$@" -- "NAME SOURCE BAUD FIX ROWS [GPSSIM OPTION...]" ...
 # NAME a short name, SOURCE a capture in tests/data/captures (or model:KIND),
-# BAUD the line's rate, FIX yes/no, ROWS "new", "jupiter" or "new,jupiter";
+# BAUD the line's rate, FIX yes/no, ROWS "new", "jupiter", "usb" or several
+# joined by commas;
 # further words are options for gpssim, except "learn=SECONDS": how long the
 # Jupiter default row is watched after "受信中" while Quor learns the
 # receiver's second and delay (default 25), "watch=SECONDS": how long the

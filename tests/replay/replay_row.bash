@@ -5,6 +5,9 @@
 # set the clock, and the row tells what Quor made of it. Arguments:
 #   QUOR GPSSIM SHIM DIR NAME ROW SOURCE BAUD FIX [GPSSIM OPTION...]
 # ROW "new": Quor.conf holds only Port=0 and Receiver=4 (other receiver);
+# ROW "usb": the same, without a speed, and the capture written at 115200 Bd
+# whatever its own: a receiver on USB (CDC-ACM) delivers its bytes at its
+# own pace, faster than the default speed that Quor keeps;
 # ROW "jupiter": only Port=0 (the Jupiter default), and SHIM is preloaded so
 # that the kernel clock reads as synchronised. SOURCE is a capture file, or
 # "model:KIND" for gpssim's own model. FIX is "yes" when the source reports
@@ -37,8 +40,13 @@ case $BAUD in
   9600) speed='boudRate=6\n' ;; 19200) speed='boudRate=8\n' ;; 38400) speed='boudRate=9\n' ;;
   57600) speed='boudRate=13\n' ;; 115200) speed='boudRate=14\n' ;; *) speed='' ;;
 esac
+if [ "$ROW" = usb ]; then
+  speed=''
+  BAUD=115200
+fi
 case $ROW in
   new) printf "[General]\nPort=0\nReceiver=4\n$speed" ;;
+  usb) printf "[General]\nPort=0\nReceiver=4\n" ;;
   jupiter) printf "[General]\nPort=0\n$speed" ;;
 esac >"$XDG_CONFIG_HOME/Quor.conf"
 

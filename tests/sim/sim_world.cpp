@@ -50,10 +50,14 @@ void SimWorld::Connect() {
   }
   app.settings.Receiver = kind.receiver;
   app.settings.dSec = kind.dSec;
+  fake.serial.speedlessDriver =
+      options.speedlessDriver.empty() ? std::nullopt : std::optional<std::string>(options.speedlessDriver);
   ::Connect(app);
-  // The port runs at the simulated line's speed, whatever the kind fixes.
+  // The port is set to the simulated line's speed (or the one the test
+  // sets), whatever the kind fixes.
   if (ReceiverSession* session = app.Receiver()) {
-    session->link.SetCharacterTime(ReceiverGenerator::ByteTime(options.baud));
+    session->link.SetCharacterTime(
+        ReceiverGenerator::ByteTime(options.setBaud != 0 ? options.setBaud : options.baud));
   }
 }
 
@@ -126,7 +130,7 @@ void SimWorld::ScheduleSecond(int64_t second) {
 // in; it captures the counter and the clock and reads the piece.
 void SimWorld::ScheduleBurst(double edge, const Burst& burst) {
   auto shared = std::make_shared<Burst>(burst);
-  for (const PacedPiece& piece : PaceBurst(burst, options.baud)) {
+  for (const PacedPiece& piece : PaceBurst(burst, options.baud, options.pieceSeconds)) {
     const double captured = edge + piece.offset + options.readWakeLatency;
     Schedule(captured, [this, shared, piece, captured] {
       if (fake.time.Asleep()) return;

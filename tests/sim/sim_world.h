@@ -38,7 +38,15 @@ struct SimOptions {
   bool driverCountsChanges = true;    // false: the driver cannot count (dsrChanges 0)
   double readWakeLatency = 50e-6;     // receive worker: a piece's last byte in to its capture
   double tickPhase = 0.037;           // where the 100 ms ticks fall in a second
-  int baud = 4800;
+  int baud = 4800;                    // how fast the receiver's bytes come
+  // The speed the port is set to, when it is not `baud` (0): a receiver on
+  // USB delivers its bytes at its own pace whatever the setting.
+  int setBaud = 0;
+  // The port's driver has no line speed (e.g. "cdc_acm"); empty: it has.
+  std::string speedlessDriver;
+  // How much line time the line hands on at once (a UART's FIFO or a USB
+  // adapter's latency timer; a USB receiver's packets come each millisecond).
+  double pieceSeconds = 0.010;
   uint64_t counterFrequency = 10'000'000;
   double counterStart = 0;            // counter value at the start
   double counterRateError = 0;        // counter runs fast by this fraction

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -142,12 +143,13 @@ struct Arrivals : ::testing::Test {
   std::vector<double> RecordArrivals(const ReceiverLink& link) {
     std::vector<double> got;
     const std::string& text = link.sentenceBuffer.Text();
+    const std::vector<TextBurst> bursts = link.TextBursts();
     size_t entry = 0;
     for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
-      while (entry + 1 < link.textBursts.size() && link.textBursts[entry + 1].offset <= at) ++entry;
-      EXPECT_LT(entry, link.textBursts.size());
-      if (entry >= link.textBursts.size()) break;
-      const CounterCapture& c = link.textBursts[entry].start;
+      while (entry + 1 < bursts.size() && bursts[entry + 1].offset <= at) ++entry;
+      EXPECT_LT(entry, bursts.size());
+      if (entry >= bursts.size()) break;
+      const CounterCapture& c = bursts[entry].start;
       const double t = scale.SignedSecondsBetween(kStart, c.counter);
       EXPECT_NEAR(c.pcNtp - kClockAtZero, t, 1e-6);
       EXPECT_NEAR(LocalTimeToNtpSeconds(c.pcLocal, 0) - kClockAtZero, t, 0.0011);
@@ -226,6 +228,66 @@ TEST_F(Arrivals, ALineThatNeverIdlesKeepsEverySentenceOnItsOwnTime) {
   }
   ASSERT_EQ(got.size(), starts.size() - (stream.size() % kZda.size() != 0));
   for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], starts[i], 2e-7) << i;
+}
+
+// A receiver whose bytes come at 115200 Bd while the port is set to 4800 (a
+// USB CDC-ACM receiver, a pseudo-terminal, a network bridge): the reads come
+// every millisecond with a dozen bytes each. No record is ever placed before
+// the read ahead of its first byte was taken, and once the reads have shown
+// the pace each record is placed by it (within its read's last byte time).
+// A real line at the set speed keeps the set speed. Bytes faster than the
+// speed of a line that has one are news (once); a line without a speed is
+// told when it is opened.
+TEST_F(Arrivals, BytesFasterThanTheSetSpeedAreTimedByThePaceTheyCome) {
+  const double fast = 10.0 / 115200;
+  const struct {
+    const char* what;
+    double lineCharacter;  // how fast the bytes really come
+    std::string driver;    // the port's driver without a line speed, if any
+    double inUse;          // the character time in use at the end
+    bool told;
+  } cases[] = {
+      {"a port set to 4800, bytes at 115200", fast, "", fast, true},
+      {"a CDC-ACM port, bytes at 115200", fast, "cdc_acm", fast, false},
+      {"a pseudo-terminal, bytes at 4800", kChar, "pty", kChar, false},
+      {"a real line at the set speed", kChar, "", kChar, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ReceiverLink link{kOtherReceiver, scale};
+    link.SetCharacterTime(kChar);
+    link.SetSpeedlessDriver(k.driver);
+    const size_t perRead = std::max<size_t>(1, static_cast<size_t>(0.001 / k.lineCharacter));
+    double previousRead = -1, worst = 0;
+    int told = 0;
+    for (int second = 0; second < 20; ++second) {
+      // A burst of ten sentences at each second, read in pieces.
+      std::string burst;
+      for (int i = 0; i < 10; ++i) burst += kZda;
+      const double begins = second + 0.1;
+      int record = 0;
+      for (size_t at = 0; at < burst.size(); at += perRead) {
+        const size_t n = std::min(perRead, burst.size() - at);
+        const double t = begins + (at + n) * k.lineCharacter;
+        Read(link, burst.substr(at, n), t);
+        for (const double got : RecordArrivals(link)) {
+          const double truth = begins + record++ * kZda.size() * k.lineCharacter;
+          // A record begun in this read is never placed before the read
+          // ahead of it was taken.
+          if (truth >= previousRead) {
+            EXPECT_GE(got, previousRead - 1e-6);
+          }
+          if (second >= 2) worst = std::max(worst, std::fabs(got - truth));
+        }
+        link.ClearText();
+        previousRead = t;
+        if (link.TakePaceNews()) ++told;
+      }
+    }
+    EXPECT_NEAR(link.CharacterTime(), k.inUse, k.inUse * 0.05);
+    EXPECT_LT(worst, std::max(perRead * k.lineCharacter, 1e-4));
+    EXPECT_EQ(told, k.told ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/linux/serial_line_speed.h"
 #include "platform/linux/serial_open_failure.h"
 #include "platform/linux/serial_wait_interrupt.h"
+#include "platform/linux/speedless_serial_driver.h"
 
 namespace {
 
@@ -120,6 +121,10 @@ std::string LinuxSerialPort::DevicePath(int32_t portIndex, const std::string& ch
 
 std::optional<PulseLatency> LinuxSerialPort::PulseLatencyOf(const std::string& device) const {
   return UsbSerialLatency(device);
+}
+
+std::optional<std::string> LinuxSerialPort::SpeedlessDriverOf(const std::string& device) const {
+  return SpeedlessSerialDriver(device);
 }
 
 bool LinuxSerialPort::StartWorkers(std::string& errorText) {

@@ -40,6 +40,7 @@ class LinuxSerialPort : public SerialPort {
   std::vector<SerialDeviceEntry> ListDevices() const override;
   std::string DevicePath(int32_t portIndex, const std::string& chosen) const override;
   std::optional<PulseLatency> PulseLatencyOf(const std::string& device) const override;
+  std::optional<std::string> SpeedlessDriverOf(const std::string& device) const override;
   bool Write(std::vector<uint8_t> bytes, WriteDone done) override;
   void Close() override;
   // Received bytes dropped in the current open (0 when not open).
