@@ -8,10 +8,18 @@ namespace {
 constexpr double kSameLabel = 0.0005;
 // A cycle starts the second on the receiver's phase within this much.
 constexpr double kPhaseTolerance = 0.05;
+// A label at most this much under a whole second names that second.
+constexpr double kJustUnder = 0.03;
+// Fix labels at least this far apart are of two seconds, even when they
+// name one: a receiver of one fix a second whose labels drift across the
+// boundary. Several fixes a second are closer (10 Hz: 0.1 s).
+constexpr double kSecondsApart = 0.9;
 
 }  // namespace
 
 bool LabelCycles::Same(double a, double b) { return std::fabs(a - b) < kSameLabel; }
+
+double LabelCycles::SecondOf(double label) { return std::floor(label + kJustUnder); }
 
 void LabelCycles::NoteLabel(double label, const CounterCapture& arrival, uint64_t position) {
   const Noted& last = noted_[(next_ + noted_.size() - 1) % noted_.size()];
@@ -22,8 +30,9 @@ void LabelCycles::NoteLabel(double label, const CounterCapture& arrival, uint64_
 
 LabelCycles::Verdict LabelCycles::TakeFixLabel(double label) {
   if (active_ && Same(label, cycle_)) return Verdict::kSameCycle;
-  const double fraction = label - std::floor(label);
-  if (active_ && std::floor(label) == std::floor(cycle_)) {
+  const double second = SecondOf(label);
+  const double fraction = label - second;
+  if (active_ && second == SecondOf(cycle_) && std::fabs(label - cycle_) < kSecondsApart) {
     // Another fix in the same second: a receiver of several fixes a second.
     multiRate_ = true;
     if (fraction < phase_) phase_ = fraction;

@@ -16,6 +16,10 @@
 // the receiver's whole-second phase is lost, a later one does not take its
 // place. A sentence without a fix status (ZDA, GLL) never starts a second,
 // but when it names the cycle's time it may be where the cycle began.
+// A label just under a whole second (".99", ".98": a receiver that does not
+// put its fixes on the second) names that second, its fraction counted from
+// it; fixes a second apart are of two seconds even where their labels'
+// drift crosses the boundary between two.
 class LabelCycles {
  public:
   enum class Verdict { kStarts, kSameCycle, kOther };
@@ -55,6 +59,8 @@ class LabelCycles {
     uint64_t position = 0;
   };
   static bool Same(double a, double b);
+  // The whole second a label names.
+  static double SecondOf(double label);
 
   std::array<Noted, 8> noted_{};
   size_t next_ = 0;

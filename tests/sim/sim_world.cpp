@@ -47,6 +47,7 @@ void SimWorld::Connect() {
     case ReceiverModel::Cca370h: kind = {2, 0}; break;
     case ReceiverModel::Garmin: kind = {3, 1}; break;
     case ReceiverModel::MultiGnss: kind = {4, 1}; break;
+    case ReceiverModel::Modem: kind = {4, 1}; break;
   }
   app.settings.Receiver = kind.receiver;
   app.settings.dSec = kind.dSec;

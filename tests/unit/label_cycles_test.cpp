@@ -31,6 +31,14 @@ TEST(LabelCycles, WhichLabelsStartASecond) {
        {V::kStarts, V::kOther, V::kOther, V::kOther, V::kStarts, V::kOther}},
       // A 1 Hz receiver whose first label had another fraction.
       {"phase settles", {53.71, 53.408, 54.408, 55.408}, {V::kStarts, V::kOther, V::kStarts, V::kStarts}},
+      // Fixes not put on the second: ".99" names the second it stands under.
+      {"1 Hz drifting under the second", {10.01, 11.0, 11.99, 12.98, 13.99, 15.0},
+       {V::kStarts, V::kStarts, V::kStarts, V::kStarts, V::kStarts, V::kStarts}},
+      {"under the second, phase learned", {9.71, 9.01, 10.01, 11.0, 11.99, 12.98, 14.0},
+       {V::kStarts, V::kOther, V::kStarts, V::kStarts, V::kStarts, V::kStarts, V::kStarts}},
+      // Drifting further, a second apart: still a fix a second.
+      {"1 Hz drifting across .97", {20.99, 21.975, 22.96, 23.95},
+       {V::kStarts, V::kStarts, V::kStarts, V::kStarts}},
       {"midnight", {86399.0, 0.0, 1.0}, {V::kStarts, V::kStarts, V::kStarts}},
   };
   for (const auto& c : cases) {

@@ -159,6 +159,55 @@ TEST(ReceiverGeneratorNmea, PositionFieldsAndProprietarySentences) {
   EXPECT_EQ(zda[1] + "," + zda[2] + "," + zda[3] + "," + zda[4], "235959.000,31,12,2024");
 }
 
+// A modem's fixes are not on the second: over each minute they drift from
+// 10 ms after it to 20 ms before it and back, labelled to 10 ms, and its
+// burst follows the fix. Without a fix only GNS carries its time.
+TEST(ReceiverGeneratorNmea, AModemsFixesDriftUnderTheSecondAndItsBurstsFollowThem) {
+  EXPECT_EQ(ParseReceiverModel("modem"), ReceiverModel::Modem);
+  const struct {
+    int64_t edge;
+    const char* time;  // field 1 of GNS, GGA and RMC
+    const char* date;
+    double fixAfterEdge;
+  } cases[] = {
+      {k2025_01_01_000000, "000000.01", "010125", 0.01},
+      {k2025_01_01_000000 + 8, "000008.00", "010125", 0},
+      {k2025_01_01_000000 + 16, "000015.99", "010125", -0.01},
+      {k2025_01_01_000000 + 30, "000029.98", "010125", -0.02},
+      {k2025_01_01_000000 + 53, "000053.01", "010125", 0.01},
+  };
+  const double bound = std::sqrt(3.0) * 0.005 + 1e-9;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    const auto bursts = ReceiverGenerator(Options(ReceiverModel::Modem)).BurstsAfterEdge(c.edge);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_NEAR(bursts[0].startOffset, 0.10 + c.fixAfterEdge, bound);
+    const auto lines = SplitLines(AllText(bursts));
+    ASSERT_EQ(lines.size(), 3u);
+    const std::vector<std::string> names = {"$GNGNS", "$GPGGA", "$GPRMC"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_TRUE(ChecksumValid(lines[i])) << lines[i];
+      const auto f = Fields(lines[i]);
+      EXPECT_EQ(f[0], names[i]);
+      EXPECT_EQ(f[1], c.time);
+    }
+    EXPECT_EQ(Fields(lines[0])[6], "AA");
+    EXPECT_EQ(Fields(lines[1])[6], "1");
+    EXPECT_EQ(Fields(lines[2])[9], c.date);
+    const auto noFix =
+        SplitLines(AllText(ReceiverGenerator(Options(ReceiverModel::Modem, false)).BurstsAfterEdge(c.edge)));
+    ASSERT_EQ(noFix.size(), 3u);
+    for (size_t i = 0; i < noFix.size(); ++i) {
+      EXPECT_TRUE(ChecksumValid(noFix[i])) << noFix[i];
+      const auto f = Fields(noFix[i]);
+      EXPECT_EQ(f[0], names[i]);
+      for (size_t n = 1; n < f.size(); ++n) {
+        EXPECT_EQ(f[n], i == 0 && n == 1 ? c.time : "") << noFix[i];
+      }
+    }
+  }
+}
+
 // Little-endian fields of a Jupiter frame.
 unsigned U16(const std::vector<uint8_t>& f, size_t at) { return f.at(at) | (f.at(at + 1) << 8); }
 int32_t S32(const std::vector<uint8_t>& f, size_t at) {
@@ -324,7 +373,7 @@ TEST(ReceiverGeneratorPacing, PiecesFollowTheBaudRate) {
   // At any baud every burst of every model ends before the next pulse.
   for (auto model : {ReceiverModel::JupiterNmea, ReceiverModel::JupiterBinary,
                      ReceiverModel::Gt77, ReceiverModel::Cca370h, ReceiverModel::Garmin,
-                     ReceiverModel::MultiGnss}) {
+                     ReceiverModel::MultiGnss, ReceiverModel::Modem}) {
     for (const Burst& b : ReceiverGenerator(Options(model)).BurstsAfterEdge(k2005_06_13_204220))
       EXPECT_LT(PaceBurst(b, 4800).back().offset, 0.95) << ReceiverModelName(model);
   }

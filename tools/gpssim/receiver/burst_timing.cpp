@@ -14,17 +14,19 @@ namespace {
 // milliseconds of jitter; the CCA-370H time mark is taken to come, like the
 // Jupiter's, 400 ms before its pulse. Garmin starts within a few tens of
 // milliseconds of the pulse and strays by about 9 ms; a modern
-// multi-constellation receiver starts about 100 ms after it. Each model is
+// multi-constellation receiver starts about 100 ms after it, and a modem's
+// GNSS about 100 ms after the fix its labels name. Each model is
 // one receiver in good order: the Jupiter in NMEA mode and the modern
 // receiver stray by 10 ms here, though receivers of their classes can stray
 // much further.
-constexpr std::array<std::pair<ReceiverModel, BurstTiming>, 6> kTimings = {{
+constexpr std::array<std::pair<ReceiverModel, BurstTiming>, 7> kTimings = {{
     {ReceiverModel::JupiterNmea, {0.05, 0, 0.010}},
     {ReceiverModel::JupiterBinary, {0.05, 0.60, 0.0005}},
     {ReceiverModel::Gt77, {0.03, 0, 0.010}},
     {ReceiverModel::Cca370h, {0.03, 0.60, 0.001}},
     {ReceiverModel::Garmin, {0.02, 0, 0.009}},
     {ReceiverModel::MultiGnss, {0.10, 0, 0.010}},
+    {ReceiverModel::Modem, {0.10, 0, 0.005}},
 }};
 
 // A well-mixed 64-bit value of the second (the splitmix64 finaliser).

@@ -20,7 +20,7 @@ bool ParseNumber(std::string_view text, T& value) {
 }  // namespace
 
 std::string GpssimUsage() {
-  return "usage: gpssim --receiver jupiter-nmea|jupiter-binary|gt77|cca370h|garmin|gnss\n"
+  return "usage: gpssim --receiver jupiter-nmea|jupiter-binary|gt77|cca370h|garmin|gnss|modem\n"
          "              [--offset SECONDS] [--baud N] [--link PATH] [--no-fix]\n"
          "              [--seconds N] [--verbose] [--lat DEG] [--lon DEG]\n"
          "              [--height M] [--geoid M] [--satellites N] [--tokyo-datum] [--gsv]\n"

@@ -26,7 +26,8 @@ int SatellitesUsed(const GeneratorOptions& o) {
 }
 
 std::string GgaSentence(const NmeaStyle& style, const GeneratorOptions& o, const UtcFields& t) {
-  std::string body = std::string(style.talker) + "GGA," + NmeaTime(t, style.timeDecimals) + ",";
+  std::string body =
+      std::string(style.talker) + "GGA," + NmeaTime(t, style.timeDecimals, style.timeFraction) + ",";
   char count[8];
   std::snprintf(count, sizeof count, "%02d", SatellitesUsed(o));
   if (o.fix) {
@@ -46,7 +47,8 @@ std::string GgaSentence(const NmeaStyle& style, const GeneratorOptions& o, const
 }
 
 std::string RmcSentence(const NmeaStyle& style, const GeneratorOptions& o, const UtcFields& t) {
-  std::string body = std::string(style.talker) + "RMC," + NmeaTime(t, style.timeDecimals) + ",";
+  std::string body =
+      std::string(style.talker) + "RMC," + NmeaTime(t, style.timeDecimals, style.timeFraction) + ",";
   if (o.fix) {
     body += "A," + NmeaLatitude(o.latitudeDeg, style.minuteDecimals) + "," +
             NmeaLongitude(o.longitudeDeg, style.minuteDecimals) + ",0.0,0.0,";
@@ -100,7 +102,7 @@ std::string GllSentence(const NmeaStyle& style, const GeneratorOptions& o, const
   } else {
     body += ",,,";
   }
-  body += "," + NmeaTime(t, style.timeDecimals) + (o.fix ? ",A,A" : ",V,N");
+  body += "," + NmeaTime(t, style.timeDecimals, style.timeFraction) + (o.fix ? ",A,A" : ",V,N");
   return NmeaSentence(body);
 }
 
@@ -112,7 +114,7 @@ std::string VtgSentence(const NmeaStyle& style, const GeneratorOptions& o) {
 std::string ZdaSentence(const NmeaStyle& style, const UtcFields& t) {
   char body[64];
   std::snprintf(body, sizeof body, "GPZDA,%s,%02d,%02d,%04d,+00,00",
-                NmeaTime(t, style.timeDecimals).c_str(), t.day, t.month, t.year);
+                NmeaTime(t, style.timeDecimals, style.timeFraction).c_str(), t.day, t.month, t.year);
   return NmeaSentence(body);
 }
 

@@ -13,6 +13,7 @@ struct NmeaStyle {
   int timeDecimals = 0;    // "hhmmss" or "hhmmss.000"
   int minuteDecimals = 4;  // decimals of the latitude/longitude minutes
   bool zeroPadded = false; // Furuno engines pad DOP and heights with zeros
+  int timeFraction = 0;    // the label's decimals, in units of the last one
 };
 
 // Each returns one complete sentence with checksum and CR LF. Without a fix

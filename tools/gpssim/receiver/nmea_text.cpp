@@ -57,11 +57,15 @@ std::string NmeaLongitude(double degrees, int minuteDecimals) {
   return Angle(degrees, true, minuteDecimals, 'E', 'W');
 }
 
-std::string NmeaTime(const UtcFields& t, int decimals) {
+std::string NmeaTime(const UtcFields& t, int decimals, int fraction) {
   char text[24];
   std::snprintf(text, sizeof text, "%02d%02d%02d", t.hour, t.minute, t.second);
   std::string s = text;
-  if (decimals > 0) s += '.' + std::string(static_cast<size_t>(decimals), '0');
+  if (decimals > 0) {
+    const std::string digits = std::to_string(std::max(fraction, 0));
+    const size_t width = static_cast<size_t>(decimals);
+    s += '.' + std::string(width - std::min(width, digits.size()), '0') + digits.substr(0, width);
+  }
   return s;
 }
 

@@ -17,8 +17,9 @@ std::string NmeaSentence(std::string_view body);
 std::string NmeaLatitude(double degrees, int minuteDecimals);
 std::string NmeaLongitude(double degrees, int minuteDecimals);
 
-// "hhmmss", or "hhmmss.000" with decimals 3.
-std::string NmeaTime(const UtcFields& t, int decimals);
+// "hhmmss", or "hhmmss.000" with decimals 3; `fraction` fills the decimals
+// (in units of the last one: 7 with decimals 2 is ".07").
+std::string NmeaTime(const UtcFields& t, int decimals, int fraction = 0);
 // "ddmmyy".
 std::string NmeaDate(const UtcFields& t);
 

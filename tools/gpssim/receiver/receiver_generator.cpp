@@ -48,6 +48,10 @@ std::vector<Burst> ReceiverGenerator::BurstsAfterEdge(int64_t edge) const {
       return {TextBurst(first, sim::GarminText(o, edge))};
     case ReceiverModel::MultiGnss:
       return {TextBurst(first, sim::MultiGnssText(o, edge))};
+    case ReceiverModel::Modem:
+      // Its burst follows the fix, not the pulse.
+      return {TextBurst(std::max(0.0, first + sim::ModemFixOffsetCs(edge) * 0.01),
+                        sim::ModemText(o, edge))};
   }
   return {};
 }

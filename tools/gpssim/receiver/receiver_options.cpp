@@ -5,13 +5,14 @@
 
 namespace {
 
-constexpr std::array<std::pair<ReceiverModel, std::string_view>, 6> kNames = {{
+constexpr std::array<std::pair<ReceiverModel, std::string_view>, 7> kNames = {{
     {ReceiverModel::JupiterNmea, "jupiter-nmea"},
     {ReceiverModel::JupiterBinary, "jupiter-binary"},
     {ReceiverModel::Gt77, "gt77"},
     {ReceiverModel::Cca370h, "cca370h"},
     {ReceiverModel::Garmin, "garmin"},
     {ReceiverModel::MultiGnss, "gnss"},
+    {ReceiverModel::Modem, "modem"},
 }};
 
 }  // namespace

@@ -22,9 +22,10 @@ enum class ReceiverModel {
   Cca370h,        // CCA-370H 7-bit binary position and time-mark frames
   Garmin,         // Garmin: time of the pulse just passed
   MultiGnss,      // multi-constellation receiver ($GN talker, $GPZDA)
+  Modem,          // a cellular modem's GNSS: GNS, GGA and RMC with labels off the second
 };
 
-// Command-line names: jupiter-nmea, jupiter-binary, gt77, cca370h, garmin, gnss.
+// Command-line names: jupiter-nmea, jupiter-binary, gt77, cca370h, garmin, gnss, modem.
 std::optional<ReceiverModel> ParseReceiverModel(std::string_view name);
 std::string_view ReceiverModelName(ReceiverModel model);
 

@@ -1,5 +1,6 @@
 #include "receiver/text_receivers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "receiver/nmea_sentences.h"
@@ -78,6 +79,30 @@ std::string MultiGnssText(const GeneratorOptions& o, int64_t edge) {
   const NmeaStyle style{"GN", 3, 4, false};
   const UtcFields t = LabelFields(edge, o.leapSecond);
   return RmcSentence(style, o, t) + GgaSentence(style, o, t) + ZdaSentence(style, t);
+}
+
+int ModemFixOffsetCs(int64_t edge) {
+  const int64_t s = (edge % 60 + 60) % 60;
+  return 1 - static_cast<int>(std::min(s, 60 - s) / 8);
+}
+
+std::string ModemText(const GeneratorOptions& o, int64_t edge) {
+  const int offset = ModemFixOffsetCs(edge);
+  // The fix's second and its hundredths: .98 is the second before's.
+  const UtcFields t = LabelFields(offset < 0 ? edge - 1 : edge, o.leapSecond);
+  const int hundredths = offset < 0 ? 100 + offset : offset;
+  const NmeaStyle gps{"GP", 2, 4, false, hundredths};
+  const std::string time = NmeaTime(t, 2, hundredths);
+  if (!o.fix) {
+    return NmeaSentence("GNGNS," + time + ",,,,,,,,,,,") + NmeaSentence("GPGGA,,,,,,,,,,,,,,") +
+           NmeaSentence("GPRMC,,,,,,,,,,,,");
+  }
+  char tail[64];
+  std::snprintf(tail, sizeof tail, ",AA,%02d,1.1,%.1f,%.1f,,", SatellitesUsed(o), o.heightMsl,
+                o.geoidSeparation);
+  const std::string gns = NmeaSentence("GNGNS," + time + "," + NmeaLatitude(o.latitudeDeg, 4) + "," +
+                                       NmeaLongitude(o.longitudeDeg, 4) + tail);
+  return gns + GgaSentence(gps, o, t) + RmcSentence(gps, o, t);
 }
 
 }  // namespace sim
