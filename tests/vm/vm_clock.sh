@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Quor's real clock adapter on a real kernel: quor --headless of this build
 # sets and steers the clock of a virtual machine (its clock is its own; see
-# vm_lib.bash), measured from outside each few seconds. One guest, five
+# vm_lib.bash), measured from outside each few seconds. One guest, six
 # cases in turn:
 # - step: a guest clock 0.5 s ahead and 100 ppm fast (ADJ_TICK, which Quor
 #   leaves as it is) is stepped to within 30 ms in 30 s;
@@ -19,6 +19,13 @@
 #   it agree, without waiting for the next mark (8 s or more away): three
 #   of them, so within 5 s of the jump (the third burst wholly after it
 #   ends up to 4 s after it; the guest's clock is read each 0.5 s);
+# - usb_sentences: the same receiver's sentences through the guest's USB
+#   serial pair (read through cdc_acm, a port without a line speed), no
+#   1PPS, and Quor's speed set to 1200, a speed the line does not have: a
+#   fresh Quor on a guest clock on time (no frequency error) says that the
+#   speed setting has no effect, never steps, and the guest clock's offset
+#   over the last 60 s of QUOR_VM_USB_SECONDS (90) is printed (its median
+#   within 10 ms: the sentences' own spread, as in steer);
 # - usb_pps: the 1PPS on DSR of a USB serial pair in the guest (a gadget on
 #   the dummy controller, read through cdc_acm), pulsed from the host's
 #   second: a fresh Quor on a clock 0.3 s ahead (no frequency error) takes
@@ -40,9 +47,10 @@ SOURCE=$(realpath "$3")
 # passes: steer (the 100 ppm is found from the sentences within minutes,
 # but the clock is then held some ms off the host's, beyond the 5 ms).
 EXPECTED_FAILURES=${QUOR_VM_EXPECTED_FAILURES-steer}
-CASES=${QUOR_VM_CASES:-step late_burst steer time_jump usb_pps}
+CASES=${QUOR_VM_CASES:-step late_burst steer time_jump usb_sentences usb_pps}
 STEER_SECONDS=${QUOR_VM_STEER_SECONDS:-300}
 PPS_SECONDS=${QUOR_VM_PPS_SECONDS:-120}
+USB_SECONDS=${QUOR_VM_USB_SECONDS:-90}
 VM_KEEP=${QUOR_VM_KEEP:-}
 
 vm_enter -- "$@"
@@ -177,6 +185,33 @@ case_time_jump() {
   [ -n "$fixed" ] && awk -v f="$fixed" 'BEGIN { exit !(f <= 5) }' ||
     { why="the jump was not corrected within 5 s (${fixed:-never})"; return 1; }
   [ "$wrong" -eq 0 ] || { why="$wrong answers at stratum 1 from the jumped clock"; return 1; }
+}
+
+case_usb_sentences() {
+  local file=$VM_RUN_DIR/usb_sentences.txt t0 last steps told before out
+  vm_quor_stop >/dev/null || { why="quor did not end"; return 1; }
+  # A PC of its own: no frequency error, nothing learned, on time.
+  vm_run 'rm -f /root/q/config/Quor.drift' >/dev/null
+  vm_guest_clock 0 10000 || { why="the guest's clock cannot be measured"; return 1; }
+  vm_relay_start
+  echo "  guest clock before Quor: $(vm_clock_offset) s; sentences on /dev/ttyACM0, Quor set to 1200 Bd"
+  before=$(vm_quor_out | wc -l)
+  t0=$(vm_now)
+  vm_quor_start /dev/ttyACM0 boudRate=3 >/dev/null
+  sample_for "$t0" 3 "$USB_SECONDS" "$file"
+  sed 's/^/  /' "$file"
+  # This Quor's lines only: the earlier cases' are in the same file.
+  out=$(vm_quor_out | tail -n +$((before + 1)))
+  steps=$(grep -E 'PCの時計を|時刻校正' <<<"$out" || true)
+  told=$(grep -c '通信速度の設定はこの受信機(cdc_acm)には効きません' <<<"$out" || true)
+  last=$(awk -v l="$USB_SECONDS" 'BEGIN { print l - 60 }')
+  read -r n median p95 max <<<"$(vm_abs_figures "$file" 2 "$last")"
+  echo "  last 60 s: guest clock |offset| median $median ms, p95 $p95 ms, max $max ms ($n samples);" \
+    "steps: ${steps:-none}; speed setting told as without effect: $told"
+  [ -z "$steps" ] || { why="a correct clock was set: $steps"; return 1; }
+  [ "$told" -ge 1 ] || { why="the port was not told as one without a line speed"; return 1; }
+  [ "$n" -gt 0 ] && awk -v m="$median" 'BEGIN { exit !(m < 10) }' ||
+    { why="offset median $median ms in the last 60 s, not within 10 ms"; return 1; }
 }
 
 case_usb_pps() {

@@ -179,6 +179,17 @@ vm_guest_clock() {
   vm_step_guest "$(awk -v d="$d" -v o="$1" 'BEGIN { printf "%.6f", o - d }')" >/dev/null
 }
 
+# vm_pulse_relay in the guest, once: it copies the receiver's bytes from
+# /dev/ttyS1 to the gadget side of the USB serial pair (read as
+# /dev/ttyACM0, through cdc_acm) and pulses DSR at each datagram on UDP
+# port 5556 (none come until vm_pps_start sends them).
+VM_RELAY_STARTED=""
+vm_relay_start() {
+  [ -n "$VM_RELAY_STARTED" ] && return 0
+  vm_run "setsid '$BUILD/tests/vm_pulse_relay' /dev/ttyS1 /dev/ttyGS0 5556 >/root/relay.out 2>&1 </dev/null &" >/dev/null
+  VM_RELAY_STARTED=1
+}
+
 # The 1PPS on the guest's USB serial pair: vm_pulse_relay in the guest
 # copies the receiver's bytes from /dev/ttyS1 to the gadget side and drops
 # DSR at /dev/ttyACM0 for 20 ms at each datagram of vm_pulse_sender on the
@@ -191,7 +202,7 @@ vm_guest_clock() {
 # reason in VM_PPS_WHY.
 vm_pps_start() {
   local d d2 edges
-  vm_run "setsid '$BUILD/tests/vm_pulse_relay' /dev/ttyS1 /dev/ttyGS0 5556 >/root/relay.out 2>&1 </dev/null &" >/dev/null
+  vm_relay_start
   vm_host_bg "$VM_RUN_DIR/pulse_sender.out" "'$BUILD/tests/vm_pulse_sender' $VM_ADDR 5556"
   d=$(vm_clock_offset)
   edges=$(vm_run "'$BUILD/tests/vm_dsr_edges' /dev/ttyACM0 10")
