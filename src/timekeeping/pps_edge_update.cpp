@@ -5,6 +5,7 @@
 
 #include "common/text_format.h"
 #include "timekeeping/interval_window.h"
+#include "timekeeping/second_edge.h"
 #include "timekeeping/second_processing.h"
 #include "timekeeping/trusted_clock_check.h"
 
@@ -47,6 +48,7 @@ void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, ServedT
   PpsTimingRecord& r = st.pps;
   PulseChecks& pulses = st.pulses;
   ReceiverReports& reports = links.reports;
+  NoteSecondEdge(st.timing, links.counterScale, edge.count);
   FollowIntervalWindow(r, pulses, st.takenEdge, links.counterScale, reports, edge);
   // Read after the window is followed: that may calibrate the counter.
   const uint32_t frequency = links.counterScale.CounterFrequency();

@@ -65,7 +65,6 @@ bool TickReceiverTiming(ReceiverTimeState& st, const TimeKeepingLinks& links) {
     k.PendingSecondTicks += 1;
     if (!st.pps.PpsSeen() && k.PendingSecondTicks >= k.DelayTicks) ProcessSecond(st, links);
   }
-  if (!k.PpsMarkerSeen) k.SentenceToPpsTicks += 1;
   return usable;
 }
 

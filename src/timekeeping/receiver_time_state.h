@@ -26,8 +26,9 @@ struct SecondTiming {
   bool SecondPending = false;   // a time sentence came; its second is not processed yet
   int PendingSecondTicks = 0;
   int DelayTicks = 3;           // ticks from the time sentence to the second without 1PPS
-  bool PpsMarkerSeen = true;
-  int SentenceToPpsTicks = 0;
+  // How long after the first arrival of its time sentence's cycle the last
+  // armed edge came (s; see NoteSecondEdge).
+  double EdgeAfterSentence = 0;
   int SentenceCount = 0;
   unsigned SecondStarts = 0;    // time sentences that started a second
   // The first arrival of the burst that carried the time sentence: without
@@ -124,7 +125,7 @@ struct ReceiverTimeState {
   LabelReading labels;
   PulseChecks pulses;
   TakenEdge takenEdge;
-  // The delay from the time sentence to the 1PPS marker, in ticks, as last
+  // The delay from the time sentence to the 1PPS edge, in ticks, as last
   // learned (nullopt: not yet).
   std::optional<int> LearnedDelayTicks;
 
