@@ -29,15 +29,20 @@ void HandleSecondEdge(ReceiverTimeState& st, const TimeKeepingLinks& links) {
   ReceiverReports& reports = links.reports;
   reports.RecordReceived(kEdgeRow);
   if (links.settings.BeepCond == 1) reports.Beep();
-  const double after = k.EdgeAfterSentence;
-  p.DelayOutOfRange = !(after > 0 && after <= kEdgeLatestAfterSentence);
-  ProcessSecond(st, links);
-
-  // Without 1PPS the second is processed this many ticks after its time
-  // sentence: the whole ticks to the edge, less one.
-  const int ticks = p.DelayOutOfRange ? 0 : std::clamp(static_cast<int>(after / kTickSeconds), 1, 9);
-  LearnDelay(st, reports, std::max(ticks - 1, 0));
-  reports.ShowMarker(p.DelayOutOfRange);
+  // A pulse refused for drifting from the sentences may come anywhere in
+  // their second: they end the seconds, and its timing is no error of theirs.
+  if (k.EdgesEndSeconds) {
+    const double after = k.EdgeAfterSentence;
+    p.DelayOutOfRange = !(after > 0 && after <= kEdgeLatestAfterSentence);
+    ProcessSecond(st, links);
+    // Without 1PPS the second is processed this many ticks after its time
+    // sentence: the whole ticks to the edge, less one.
+    const int ticks = p.DelayOutOfRange ? 0 : std::clamp(static_cast<int>(after / kTickSeconds), 1, 9);
+    LearnDelay(st, reports, std::max(ticks - 1, 0));
+    reports.ShowMarker(p.DelayOutOfRange);
+  }
+  k.EdgesEndSeconds = !st.pulses.Lock.Refused();
+  if (!k.EdgesEndSeconds) p.DelayOutOfRange = false;
 
   std::string row = StrPrintf("%02d:%02d:%02d  dCnt : %5u", p.LocalHour, p.Minute, p.Second,
                               p.EdgeInterval);

@@ -20,6 +20,8 @@ constexpr double kEdgeLatestAfterSentence = 1.1;
 void NoteSecondEdge(SecondTiming& timing, const CounterScale& counterScale, uint32_t edgeCount);
 
 // The dispatcher reached the edge's place among the lines: its delay after
-// the time sentence is judged (DelayOutOfRange), the second is processed, and
-// the delay is learned for seconds without 1PPS.
+// the time sentence is judged (DelayOutOfRange), the second is processed,
+// and the delay is learned for seconds without 1PPS. Not while the pulse is
+// refused for drifting from the sentences (SecondTiming::EdgesEndSeconds,
+// which changes here).
 void HandleSecondEdge(ReceiverTimeState& st, const TimeKeepingLinks& links);

@@ -113,7 +113,7 @@ void ProcessReceivedText(ReceiverTimeState& st, const TimeKeepingLinks& links, s
     Dispatch(st, links, name, body);
     // A time sentence that started the second: without 1PPS and without a
     // delay, the second is processed at once, with this sentence's data in.
-    if (k.SecondStarts != startsBefore && !st.pps.PpsSeen() && k.DelayTicks == 0) {
+    if (k.SecondStarts != startsBefore && st.SentencesEndSeconds() && k.DelayTicks == 0) {
       ProcessSecond(st, links);
     }
   }

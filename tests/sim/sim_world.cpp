@@ -36,6 +36,7 @@ SimWorld::SimWorld(SimOptions o)
   while (firstTick < o.startNtp) firstTick += 0.1;
   ScheduleTick(firstTick);
   ScheduleSecond(static_cast<int64_t>(std::floor(o.startNtp)) + 1);
+  SchedulePulse(static_cast<int64_t>(std::floor(o.startNtp)) + 1);
 }
 
 void SimWorld::Connect() {
@@ -110,14 +111,15 @@ void SimWorld::ScheduleSecond(int64_t second) {
       ScheduleBurst(t + held, burst);
     }
   });
-  SchedulePulse(second);
 }
 
+// Each pulse schedules the next, so a pulse that runs early by seconds still
+// comes in turn.
 void SimWorld::SchedulePulse(int64_t second) {
-  // Scheduled a second ahead, so a pulse running early still comes in turn.
   const double at = static_cast<double>(second) +
                     options.pulseRateError * (static_cast<double>(second) - options.startNtp);
   Schedule(at, [this, second, at] {
+    SchedulePulse(second + 1);
     if (!options.pps || (silentSecond && silentSecond(second)) || (noPulse && noPulse(second))) return;
     DsrChange();
     Schedule(at + options.pulseWidth, [this] { DsrChange(); });

@@ -132,7 +132,7 @@ class SimWorld {
   void HandOver(double captured, std::function<void()> fn);
   void ScheduleSecond(int64_t trueSecond);
   // The 1PPS pulse that marks the true second (late or early by the pulse's
-  // rate error).
+  // rate error), and the next ones.
   void SchedulePulse(int64_t trueSecond);
   void ScheduleBurst(double edge, const Burst& burst);
   // The DSR line changes; the edge worker wakes if it waits.
