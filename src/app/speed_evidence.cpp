@@ -80,7 +80,7 @@ bool SpeedEvidence::TakeRecord(std::string_view record) {
       case Sentence::kNone: return false;
     }
   }
-  if (record[0] != '#') return false;  // '=' lines are the program's own markers
+  if (record[0] != '#') return false;  // '=' lines are no sentences
   const int second = TimeMarkSecond(record);
   if (second < 0) return false;
   const bool follows = lastMark_ && (*lastMark_ + 1) % kSecondsPerDay == second;

@@ -31,7 +31,8 @@ void TickOffline(App& app) {
 }
 
 // Connected to a receiver: the second's timing, the receiver's start-up at
-// the first usable data, then the lines received since the last tick.
+// the first usable data, then the lines and edges received since the last
+// tick.
 void TickReceiver(App& app, ReceiverSession& s) {
   app.client.TickReceiver();
   const TimeKeepingLinks links = TimeKeepingLinksOf(app, s);
@@ -40,11 +41,12 @@ void TickReceiver(App& app, ReceiverSession& s) {
     InitialiseReceiver(app);
   }
   TickSpeedHunt(app.SpeedHuntWiring(), s);
-  if (!s.link.sentenceBuffer.Empty()) {
+  if (s.link.TextPending()) {
     const std::string text = s.link.sentenceBuffer.Text();
     const std::vector<TextBurst> bursts = s.link.TakeTextBursts();
+    const std::vector<size_t> edges = std::move(s.link.edgeOffsets);
     s.link.ClearText();
-    ProcessReceivedText(s.time, links, text, bursts);
+    ProcessReceivedText(s.time, links, text, bursts, edges);
   }
 }
 

@@ -174,7 +174,7 @@ EdgeOutcome ReceiverLink::OnDsrChange(PpsTimingRecord& r, const EdgeCapture& cha
     RxEdgeTime = ReceiverSecondNtp(r, PcEdgeTime);
     outcome.timeTaken = true;
   }
-  sentenceBuffer.Append("=PPS,,");
+  edgeOffsets.push_back(sentenceBuffer.Text().size());
   r.DisarmPulse();
   return outcome;
 }

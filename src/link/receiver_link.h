@@ -16,7 +16,8 @@
 #include "link/sentence_buffer.h"
 #include "platform/serial_port.h"
 
-// What an edge did: an armed edge was timed (and its marker line appended);
+// What an edge did: an armed edge was timed (and its place among the lines
+// noted);
 // timeTaken when its receiver time was also taken; outsideWindow when its
 // interval (from the armed edge before) fell outside the interval window.
 struct EdgeOutcome {
@@ -51,9 +52,9 @@ class ReceiverLink {
   // enters the interval statistics and the window; when its time is valid
   // and ready, and its second is not a leap second, RxEdgeTime and
   // PcEdgeTime are taken (the time keeping makes it the served time's
-  // reference once it agrees with the sentences). Then the
-  // marker line "=PPS,," follows the lines received before it, and the edge
-  // is disarmed.
+  // reference once it agrees with the sentences). Then its place after
+  // the lines received before it is noted (edgeOffsets), and the edge is
+  // disarmed.
   EdgeOutcome OnDsrChange(PpsTimingRecord& r, const EdgeCapture& change);
 
   // The time one character takes at the line's set speed (seconds; 0 =
@@ -101,7 +102,9 @@ class ReceiverLink {
   // first byte, for each record whose arrival differs from the one before.
   // Taken and emptied together. A record's first byte is placed in time when
   // it is taken, with the character time known then: the reads after it in
-  // its own burst show the pace too.
+  // its own burst show the pace too. Where the armed edges came among them:
+  // the offset in the text of the first record after each (the text's
+  // length when none followed yet).
   SentenceBuffer sentenceBuffer;
   std::vector<TextBurst> TextBursts() const;
   std::vector<TextBurst> TakeTextBursts() {
@@ -109,9 +112,12 @@ class ReceiverLink {
     placedBursts_.clear();
     return bursts;
   }
+  std::vector<size_t> edgeOffsets;
+  bool TextPending() const { return !sentenceBuffer.Empty() || !edgeOffsets.empty(); }
   void ClearText() {
     sentenceBuffer.Clear();
     placedBursts_.clear();
+    edgeOffsets.clear();
   }
   // Receiver and PC time of the last taken edge (NTP seconds).
   double RxEdgeTime = 0;

@@ -6,15 +6,15 @@
 // characters and the terminator). A record that does not fit is dropped whole,
 // so the text always ends on a record boundary.
 // Records begin with one of these: '$' a text sentence, '#' a line decoded
-// from a binary frame, '=' the 1PPS marker.
+// from a binary frame, '=' a received line that begins so (no sentence).
 constexpr std::string_view kRecordStarts = "$#=";
 
 // Where the record that begins at `start` ends: where the next one begins,
 // or the end of the text. A text sentence runs to its line end, so a '$',
 // '#' or '=' inside it (as in "ANTSTATUS=OK") starts nothing; without a line
 // end it runs to the next '$' after its leading ones ("$$GNRMC" is one
-// name). The marker and the lines decoded from frames have no line end and
-// run to the next record start.
+// name). Lines decoded from frames have no line end and run to the next
+// record start.
 size_t RecordEnd(std::string_view text, size_t start);
 
 class SentenceBuffer {

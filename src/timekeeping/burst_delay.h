@@ -40,6 +40,9 @@ class BurstDelay {
   // One delay measured against a taken 1PPS edge or a trusted clock; one
   // that is not Plausible is ignored.
   void Learn(bool binary, double delaySeconds);
+  // What was learned came from a pulse found not to be the receiver's: back
+  // to the kind's (or the user's) figure.
+  void Forget(bool binary) { (binary ? binary_ : nmea_) = Learned{}; }
   Estimate For(bool binary) const;
 
  private:

@@ -5,6 +5,8 @@
 
 #include "common/text_format.h"
 #include "timekeeping/interval_window.h"
+#include "timekeeping/pulse_lock.h"
+#include "timekeeping/second_edge.h"
 #include "timekeeping/second_processing.h"
 #include "timekeeping/trusted_clock_check.h"
 
@@ -29,15 +31,43 @@ double EdgeJitter(const PpsTimingRecord& pps, uint32_t frequency) {
 // over, and a fixed latency of the same order that no interval can show,
 // as a USB adapter's polling has), never below the edge worker's wake-up,
 // plus the user's stated uncertainty of the pulse's delay, or, with none
-// stated, the USB adapter's latency. 10 ms until enough intervals tell.
-double EdgeBound(const PpsTimingRecord& pps, const PulseChecks& pulses, const Settings& settings,
+// stated, the USB adapter's latency. Until enough intervals tell (after a
+// connection, and again each time the statistics start anew), 10 ms, or
+// what the intervals told before when that was more.
+double EdgeBound(const PpsTimingRecord& pps, PulseChecks& pulses, const Settings& settings,
                  uint32_t frequency) {
   // What no edge shows: the user's stated uncertainty, or a USB adapter's latency.
   const double unseen =
       settings.PpsSpreadUs * 1e-6 + (pulses.UnseenPulseLatency ? pulses.UnseenPulseLatency->seconds : 0);
-  if (frequency == 0 || pps.Recent.Count() < 10) return 0.01 + unseen;
+  if (frequency == 0 || pps.Recent.Count() < 10) return std::max(0.01, pulses.EdgeBoundSeen) + unseen;
   const double robust = 1.4826 * pps.Recent.MedianAbsoluteDeviation() / frequency;
-  return std::max(5 * robust, kWakeUpResolution) + unseen;
+  pulses.EdgeBoundSeen = std::max(5 * robust, kWakeUpResolution);
+  return pulses.EdgeBoundSeen + unseen;
+}
+
+// A taken edge whose delay is one the kind's sentences can have: whether
+// the pulse stays locked to them. A pulse found drifting no longer serves
+// and what was learned of the sentences' delay from it is dropped; both are
+// told.
+void FollowPulseLock(ReceiverTimeState& st, const TimeKeepingLinks& links, const ArmedEdge& edge,
+                     double delay) {
+  const bool binary = !links.cfg.NmeaMode;
+  switch (st.pulses.Lock.Add(edge.rxEdgeTime, delay, links.burstDelay.For(binary).spread)) {
+    case PulseLock::Change::kNone:
+      return;
+    case PulseLock::Change::kRefused:
+      st.takenEdge.MakeStale();
+      links.burstDelay.Forget(binary);
+      links.reports.LogWithPcTime(StrPrintf(
+          "1PPS信号が受信機のセンテンスから次第にずれています(%.0f秒で%+.1fms)。1PPSを使いません",
+          st.pulses.Lock.MovedOver(), st.pulses.Lock.Moved() * 1000));
+      return;
+    case PulseLock::Change::kReturned:
+      // The counter is calibrated from its intervals since it is back.
+      RestartIntervalStatistics(st.pps);
+      links.reports.LogWithPcTime("1PPS信号が受信機のセンテンスと再び合いました。1PPSを使います");
+      return;
+  }
 }
 
 }  // namespace
@@ -47,6 +77,7 @@ void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, ServedT
   PpsTimingRecord& r = st.pps;
   PulseChecks& pulses = st.pulses;
   ReceiverReports& reports = links.reports;
+  NoteSecondEdge(st.timing, links.counterScale, edge.count);
   FollowIntervalWindow(r, pulses, st.takenEdge, links.counterScale, reports, edge);
   // Read after the window is followed: that may calibrate the counter.
   const uint32_t frequency = links.counterScale.CounterFrequency();
@@ -60,9 +91,13 @@ void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, ServedT
   const bool binary = !links.cfg.NmeaMode;
   const double delay =
       r.FixToSecond - links.counterScale.SecondsBetween(st.timing.SecondArrival.counter, edge.count);
-  const bool agrees = links.burstDelay.Plausible(binary, delay);
-  if (edge.timeTaken) pulses.PpsDisagrees = !agrees;
-  if (edge.timeTaken && !agrees && !pulses.PpsDisagreementTold) {
+  const bool plausible = links.burstDelay.Plausible(binary, delay);
+  if (edge.timeTaken) pulses.PpsDisagrees = !plausible;
+  if (edge.timeTaken && plausible) FollowPulseLock(st, links, edge, delay);
+  // A delay the kind's sentences can have, from a pulse that stays locked
+  // to them.
+  const bool agrees = plausible && !pulses.Lock.Refused();
+  if (edge.timeTaken && !plausible && !pulses.Lock.Refused() && !pulses.PpsDisagreementTold) {
     pulses.PpsDisagreementTold = true;
     reports.LogWithPcTime(StrPrintf(
         "1PPS信号が受信機の時刻と合いません(センテンスの%.0fms後のはずが%.0fms後)。1PPSを使いません",
@@ -103,7 +138,7 @@ void PpsEdgeUpdate(ReceiverTimeState& st, const TimeKeepingLinks& links, ServedT
   m.pcFine = edge.pcEdgeFine;
   m.count = edge.count;
   m.uncertainty = EdgeJitter(r, frequency);
-  m.bound = EdgeBound(r, pulses, links.settings, frequency);
+  m.bound = EdgeBound(r, pulses, links.settings, frequency) + pulses.Lock.Allowance();
   m.second = r.Second;
   m.usable = edge.timeTaken && agrees && !r.LeapSecond;
   m.stamp = ReceiverStamp(r);

@@ -5,7 +5,8 @@
 #include "timekeeping/receiver_time_state.h"
 #include "timekeeping/time_keeping_links.h"
 
-// Runs after each armed edge: follows the interval window (see
+// Runs after each armed edge: notes how long after its time sentence it
+// came (NoteSecondEdge); follows the interval window (see
 // FollowIntervalWindow); shows the edge's local time and UTC, and every
 // 5 seconds the PC error; hands the edge's measurement to the clock
 // discipline (a step is set to the edge's receiver time plus the sync

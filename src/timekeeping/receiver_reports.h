@@ -29,13 +29,13 @@ class ReceiverReports : public LogSink {
   virtual void ShowPosition(const std::string& latitude, const std::string& longitude) = 0;
   // The second's texts as received, and how many sentences it had.
   virtual void ShowSecond(const ReceiverState& rx, int sentenceCount) = 0;
-  // A 1PPS marker came, its delay after the time sentence within the
-  // window or not.
+  // An armed 1PPS edge ended a second, its delay after the time sentence
+  // within the window or not.
   virtual void ShowMarker(bool delayOutOfRange) = 0;
   // The delay from the time sentence to the second was learned (ticks).
   virtual void DelayLearned(int ticks) = 0;
   // Reception began with usable data: what the last reception showed of the
-  // marker and the datum goes; with 1PPS the delay is not the user's to set.
+  // edge's timing and the datum goes; with 1PPS the delay is not the user's to set.
   virtual void ReceptionBegan(bool ppsSeen) = 0;
 
   // The test dialog's material: every record with fields as received

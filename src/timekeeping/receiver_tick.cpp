@@ -63,9 +63,8 @@ bool TickReceiverTiming(ReceiverTimeState& st, const TimeKeepingLinks& links) {
   WatchReception(st, links);
   if (k.SecondPending) {
     k.PendingSecondTicks += 1;
-    if (!st.pps.PpsSeen() && k.PendingSecondTicks >= k.DelayTicks) ProcessSecond(st, links);
+    if (st.SentencesEndSeconds() && k.PendingSecondTicks >= k.DelayTicks) ProcessSecond(st, links);
   }
-  if (!k.PpsMarkerSeen) k.SentenceToPpsTicks += 1;
   return usable;
 }
 

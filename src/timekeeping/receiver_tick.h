@@ -6,7 +6,7 @@
 
 // The tick's work for a receiver connection before the received text is
 // dispatched: waiting for the first usable data, the pending second without
-// 1PPS, the sentence-to-marker count, and noticing reception that stops.
+// 1PPS, and noticing reception that stops.
 // Returns true when the first usable data has just come (the receiver's
 // start-up then runs).
 bool TickReceiverTiming(ReceiverTimeState& st, const TimeKeepingLinks& links);

@@ -8,6 +8,7 @@
 #include "platform/serial_port.h"
 #include "timekeeping/interval_run.h"
 #include "timekeeping/label_cycles.h"
+#include "timekeeping/pulse_lock.h"
 #include "timekeeping/receiver_state.h"
 #include "timekeeping/second_convention.h"
 #include "timekeeping/taken_edge.h"
@@ -26,8 +27,13 @@ struct SecondTiming {
   bool SecondPending = false;   // a time sentence came; its second is not processed yet
   int PendingSecondTicks = 0;
   int DelayTicks = 3;           // ticks from the time sentence to the second without 1PPS
-  bool PpsMarkerSeen = true;
-  int SentenceToPpsTicks = 0;
+  // How long after the first arrival of its time sentence's cycle the last
+  // armed edge came (s; see NoteSecondEdge).
+  double EdgeAfterSentence = 0;
+  // The 1PPS edges end the seconds while it is seen, unless it was refused
+  // for drifting from the sentences; the sentences end them then. Changed
+  // only where an edge falls among the lines, so no second ends twice.
+  bool EdgesEndSeconds = true;
   int SentenceCount = 0;
   unsigned SecondStarts = 0;    // time sentences that started a second
   // The first arrival of the burst that carried the time sentence: without
@@ -97,6 +103,9 @@ struct PulseChecks {
   // user stated nothing of it: counted in the edge's bound, told once.
   std::optional<PulseLatency> UnseenPulseLatency;
   bool PpsLatencyTold = false;
+  // How far an edge may be off, as the last full set of recent intervals
+  // showed it (s): kept while the statistics start anew.
+  double EdgeBoundSeen = 0;
   // Armed edges in a row whose interval fell outside the window (each ends
   // what the last taken edge serves), and their intervals, to re-centre the
   // window on a steady new one. A 1PPS refused for kEdgesOutsideForSentences
@@ -106,6 +115,11 @@ struct PulseChecks {
   int EdgesOutsideWindow = 0;
   IntervalRun OutsideRun;
   bool PpsRefused() const { return EdgesOutsideWindow >= kEdgesOutsideForSentences; }
+  // Whether the pulse stays locked to the sentences over minutes; one that
+  // drifts from them is refused until it is back.
+  PulseLock Lock;
+  // The sentences measure the PC clock instead of the edges.
+  bool SentencesMeasure() const { return PpsDisagrees || PpsRefused() || Lock.Refused(); }
 };
 
 // The time keeping of one receiver connection: what the parsers collected,
@@ -124,7 +138,7 @@ struct ReceiverTimeState {
   LabelReading labels;
   PulseChecks pulses;
   TakenEdge takenEdge;
-  // The delay from the time sentence to the 1PPS marker, in ticks, as last
+  // The delay from the time sentence to the 1PPS edge, in ticks, as last
   // learned (nullopt: not yet).
   std::optional<int> LearnedDelayTicks;
 
@@ -134,6 +148,9 @@ struct ReceiverTimeState {
   bool TimeUsable() const { return pps.ReceptionOk() && !pps.DateRefused; }
   // Whether the last taken edge serves the time (TakenEdge::Fresh).
   bool TakenEdgeFresh() const { return takenEdge.Fresh(pps.PpsSeen()); }
+  // Whether the seconds end DelayTicks after their time sentences, not at
+  // the edges.
+  bool SentencesEndSeconds() const { return !pps.PpsSeen() || !timing.EdgesEndSeconds; }
   // Time jumped (a resume from suspend, the clock set by another program):
   // the labels, the second under way, the date held and the taken edge
   // are from before it and are dropped; the 1PPS is taken again only from

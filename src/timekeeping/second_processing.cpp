@@ -25,15 +25,6 @@ void LogAtReceiverTime(const PpsTimingRecord& r, LogSink& log, const std::string
   log.LogLine(Stamped(r.LocalHour, r.Minute, r.Second, message));
 }
 
-// The statistics and the window of the 1PPS intervals start again.
-void RestartIntervalStatistics(PpsTimingRecord& r) {
-  r.IntervalCount = 0;
-  r.IntervalMean = 0;
-  r.IntervalM2 = 0;
-  r.Recent.Clear();
-  r.TimeReady = false;
-}
-
 // "同期" while connected: the clock is set to the receiver's second plus the
 // sync adjustment, only while reception is normal and the date can be true.
 // With 1PPS the second is the last edge's, advanced by the counter time since
@@ -113,9 +104,9 @@ void ShowTimeAndError(ReceiverTimeState& st, const TimeKeepingLinks& links) {
     return;
   }
   // With 1PPS the edges measure; edges refused for disagreeing with the
-  // sentences or for falling outside the interval window leave it to the
-  // sentences.
-  if (r.PpsSeen() && !st.pulses.PpsDisagrees && !st.pulses.PpsRefused()) return;
+  // sentences, for drifting from them or for falling outside the interval
+  // window leave it to the sentences.
+  if (r.PpsSeen() && !st.pulses.SentencesMeasure()) return;
   reports.ShowTimes(Hms(r.LocalHour, r.Minute, r.Second), Hms(r.UtcHour, r.Minute, r.Second));
 
   const BurstDelay::Estimate e = links.burstDelay.For(!links.cfg.NmeaMode);
@@ -248,10 +239,11 @@ void EndSecond(ReceiverTimeState& st, int delaySetting) {
   st.timing.DelayTicks = delaySetting;
 }
 
-// The counter is calibrated against the 1PPS every 500 intervals.
-void RecalibrateInterval(PpsTimingRecord& r, CounterScale& counterScale, const Settings& settings,
-                         LogSink& log) {
-  if (!(r.PpsSeen() && r.TimeValid() && r.IntervalCount >= 500)) return;
+// The counter is calibrated against the 1PPS every 500 intervals, never
+// against a pulse refused for drifting from the sentences.
+void RecalibrateInterval(PpsTimingRecord& r, bool pulseLocked, CounterScale& counterScale,
+                         const Settings& settings, LogSink& log) {
+  if (!(pulseLocked && r.PpsSeen() && r.TimeValid() && r.IntervalCount >= 500)) return;
   const double s = std::sqrt(r.IntervalM2 / (r.IntervalCount - 1));
   if (counterScale.CounterFrequency() != 0) {
     r.IntervalMin = TruncateToU32(r.IntervalMean - (s + 0.5) * 2);
@@ -275,6 +267,14 @@ void RecalibrateInterval(PpsTimingRecord& r, CounterScale& counterScale, const S
 }
 
 }  // namespace
+
+void RestartIntervalStatistics(PpsTimingRecord& r) {
+  r.IntervalCount = 0;
+  r.IntervalMean = 0;
+  r.IntervalM2 = 0;
+  r.Recent.Clear();
+  r.TimeReady = false;
+}
 
 double ReceiverSecondTime(const PpsTimingRecord& pps, PcClock& clock) {
   return ReceiverSecondNtp(pps, LocalTimeToNtpSeconds(clock.GetLocalTime(), pps.TimeZone));
@@ -321,7 +321,8 @@ void ProcessSecond(ReceiverTimeState& st, const TimeKeepingLinks& links) {
   links.reports.ShowSecond(st.rx, st.timing.SentenceCount);
   ShowPosition(st, links.reports);
   EndSecond(st, links.settings.dSSS);
-  RecalibrateInterval(st.pps, links.counterScale, links.settings, links.reports);
+  RecalibrateInterval(st.pps, !st.pulses.Lock.Refused(), links.counterScale, links.settings,
+                      links.reports);
   links.reports.SecondEnded(st.pps.Minute, st.pps.Second);
 }
 

@@ -23,5 +23,8 @@ void LearnDelay(ReceiverTimeState& st, ReceiverReports& reports, int ticks);
 // takes it for an edge (ReceiverSecondNtp), with the PC's time now.
 double ReceiverSecondTime(const PpsTimingRecord& pps, PcClock& clock);
 
+// The statistics and the window of the 1PPS intervals start again.
+void RestartIntervalStatistics(PpsTimingRecord& r);
+
 // The receiver's local time of the coming second, for log lines.
 LocalTimeRecord ReceiverStamp(const PpsTimingRecord& r);

@@ -1,13 +1,11 @@
 #include "timekeeping/sentence_dispatcher.h"
 
-#include <cmath>
 #include <cstdint>
-#include <string>
 
-#include "common/text_format.h"
-#include "timekeeping/second_processing.h"
 #include "link/sentence_buffer.h"
 #include "timekeeping/report_intake.h"
+#include "timekeeping/second_edge.h"
+#include "timekeeping/second_processing.h"
 #include "timekeeping/sentence_decoders.h"
 
 namespace {
@@ -36,40 +34,6 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-// "=PPS": the 1PPS edge was taken; its delay after the time sentence is
-// measured and the second is processed.
-void HandlePpsMarker(ReceiverTimeState& st, const TimeKeepingLinks& links) {
-  SecondTiming& k = st.timing;
-  PpsTimingRecord& p = st.pps;
-  ReceiverReports& reports = links.reports;
-  p.DelayOutOfRange = false;
-  k.PpsMarkerSeen = true;
-  k.SentenceCount -= 1;  // the marker is not a sentence
-  if (links.settings.BeepCond == 1) reports.Beep();
-  // The edge must come 1 to 9 ticks after the time sentence.
-  if (k.SentenceToPpsTicks == 0 || k.SentenceToPpsTicks > 9) {
-    k.SentenceToPpsTicks = 0;
-    p.DelayOutOfRange = true;
-  }
-  ProcessSecond(st, links);
-
-  // The second comes this many ticks after its time sentence.
-  const int delay = k.SentenceToPpsTicks - 1 > 0 ? k.SentenceToPpsTicks - 1 : 0;
-  LearnDelay(st, reports, delay);
-  reports.ShowMarker(p.DelayOutOfRange);
-
-  std::string row = StrPrintf("%02d:%02d:%02d  dCnt : %5u", p.LocalHour, p.Minute, p.Second,
-                              p.EdgeInterval);
-  if (p.IntervalCount >= 2) {
-    const double spread = std::sqrt(p.IntervalM2 / (p.IntervalCount - 1)) + 0.5;
-    row += StrPrintf(" (Avr. %7u ±%3u)", TruncateToU32(p.IntervalMean), TruncateToU32(spread));
-  }
-  reports.IntervalRow(row);
-
-  p.TimeReady = p.TimeValid();
-  p.InvalidateTime();
 }
 
 void Dispatch(ReceiverTimeState& st, const TimeKeepingLinks& links, std::string_view name, std::string_view body) {
@@ -103,14 +67,20 @@ bool NmeaChecksumAcceptable(std::string_view sentence) {
 }
 
 void ProcessReceivedText(ReceiverTimeState& st, const TimeKeepingLinks& links, std::string_view text,
-                         std::span<const TextBurst> bursts) {
+                         std::span<const TextBurst> bursts, std::span<const size_t> edges) {
   TextIntake& intake = st.text;
   SecondTiming& k = st.timing;
   ReceiverConfig& cfg = links.cfg;
   size_t start = 0;
   size_t burst = 0;
+  size_t edge = 0;
+  // The edges that came before the record at `position`.
+  const auto edgesBefore = [&](size_t position) {
+    for (; edge < edges.size() && edges[edge] <= position; ++edge) HandleSecondEdge(st, links);
+  };
   if (bursts.empty()) NoteArrivalNow(intake, links.counterScale, links.clock);
   while (start < text.size()) {
+    edgesBefore(start);
     for (; burst < bursts.size() && bursts[burst].offset <= start; ++burst) {
       intake.LineArrival = bursts[burst].start;
       intake.LineBurst = bursts[burst].burst;
@@ -137,15 +107,15 @@ void ProcessReceivedText(ReceiverTimeState& st, const TimeKeepingLinks& links, s
       if (first == '$') cfg.NmeaMode = true;
       if (first == '#') cfg.NmeaMode = false;
     }
-    if (name == "=PPS") HandlePpsMarker(st, links);
     links.reports.RecordTaken(sentence);
 
     const unsigned startsBefore = k.SecondStarts;
     Dispatch(st, links, name, body);
     // A time sentence that started the second: without 1PPS and without a
     // delay, the second is processed at once, with this sentence's data in.
-    if (k.SecondStarts != startsBefore && !st.pps.PpsSeen() && k.DelayTicks == 0) {
+    if (k.SecondStarts != startsBefore && st.SentencesEndSeconds() && k.DelayTicks == 0) {
       ProcessSecond(st, links);
     }
   }
+  edgesBefore(text.size());
 }

@@ -156,8 +156,6 @@ void TakeReading(PpsTimingRecord& p, SecondTiming& k, const CounterCapture& arri
     // same time as the right one after it.
     k.StartedTimeOfDay = p.LeapSecond ? INT_MIN : HeldTimeOfDay(p);
     k.SecondPending = true;
-    k.PpsMarkerSeen = false;
-    k.SentenceToPpsTicks = 0;
     k.PendingSecondTicks = 0;
     k.SecondStarts += 1;
     k.SecondArrival = arrival;

@@ -17,6 +17,7 @@ GeneratorOptions GeneratorFor(const SimOptions& o, bool fix) {
   g.model = o.model;
   g.fix = fix;
   g.burstSpread = o.burstSpread;
+  g.firstBurstOffset = o.firstBurstOffset;
   if (o.leapSecond) g.leapSecond = *o.leapSecond - kNtpToUnix;
   return g;
 }
@@ -35,6 +36,7 @@ SimWorld::SimWorld(SimOptions o)
   while (firstTick < o.startNtp) firstTick += 0.1;
   ScheduleTick(firstTick);
   ScheduleSecond(static_cast<int64_t>(std::floor(o.startNtp)) + 1);
+  SchedulePulse(static_cast<int64_t>(std::floor(o.startNtp)) + 1);
 }
 
 void SimWorld::Connect() {
@@ -103,17 +105,7 @@ void SimWorld::ScheduleSecond(int64_t second) {
     ScheduleSecond(second + 1);
     if (silentSecond && silentSecond(second)) return;
     // Asleep, the PC hears nothing (the pulse's level still changes).
-    if (fake.time.Asleep()) {
-      if (options.pps && !(noPulse && noPulse(second))) {
-        DsrChange();
-        Schedule(t + options.pulseWidth, [this] { DsrChange(); });
-      }
-      return;
-    }
-    if (options.pps && !(noPulse && noPulse(second))) {
-      DsrChange();
-      Schedule(t + options.pulseWidth, [this] { DsrChange(); });
-    }
+    if (fake.time.Asleep()) return;
     if (falsePulse && falsePulse(second)) {
       Schedule(t + 0.3, [this] { DsrChange(); });
       Schedule(t + 0.3 + options.pulseWidth, [this] { DsrChange(); });
@@ -123,6 +115,19 @@ void SimWorld::ScheduleSecond(int64_t second) {
     for (const Burst& burst : generator.BurstsAfterEdge(second - kNtpToUnix)) {
       ScheduleBurst(t + held, burst);
     }
+  });
+}
+
+// Each pulse schedules the next, so a pulse that runs early by seconds still
+// comes in turn.
+void SimWorld::SchedulePulse(int64_t second) {
+  const double at = static_cast<double>(second) +
+                    options.pulseRateError * (static_cast<double>(second) - options.startNtp);
+  Schedule(at, [this, second, at] {
+    SchedulePulse(second + 1);
+    if (!options.pps || (silentSecond && silentSecond(second)) || (noPulse && noPulse(second))) return;
+    DsrChange();
+    Schedule(at + options.pulseWidth, [this] { DsrChange(); });
   });
 }
 

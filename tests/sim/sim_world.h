@@ -32,6 +32,10 @@ struct SimOptions {
   double handOverJitter = 0;          // extra latency, uniform in [0, jitter]
   double pulseWidth = 0.02;           // leading to trailing edge, seconds (below 1)
   bool pulseAsserted = true;          // DSR asserted during the pulse (false: inverted)
+  // The pulse runs off the true second by this fraction from the start: the
+  // pulse of true second n comes at n + pulseRateError * (n - startNtp),
+  // while the sentences stay on the true second (a free-running pulse).
+  double pulseRateError = 0;
   double edgeWakeLatency = 0;         // the edge worker reads this long after the change
   double edgeWakeJitter = 0;          // the edge worker wakes 0..this late, on top
   double edgeAwakeTime = 0;           // from its read until it waits again
@@ -56,6 +60,9 @@ struct SimOptions {
   // How far the start of the receiver's bursts strays (one standard
   // deviation, s); unset: the model's own.
   std::optional<double> burstSpread;
+  // When the receiver's first burst starts after the pulse (s); unset: the
+  // model's own.
+  std::optional<double> firstBurstOffset;
   // The setting `FreqAdjust`: the frequency loop runs. Off unless a test
   // asks, so the step rules are seen alone.
   bool freqAdjust = false;
@@ -132,6 +139,9 @@ class SimWorld {
   void Schedule(double when, std::function<void()> fn);
   void HandOver(double captured, std::function<void()> fn);
   void ScheduleSecond(int64_t trueSecond);
+  // The 1PPS pulse that marks the true second (late or early by the pulse's
+  // rate error), and the next ones.
+  void SchedulePulse(int64_t trueSecond);
   void ScheduleBurst(double edge, const Burst& burst);
   // The DSR line changes; the edge worker wakes if it waits.
   void DsrChange();

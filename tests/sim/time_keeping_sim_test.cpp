@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "app/connection.h"
+#include "receiver/burst_pacing.h"
+#include "sim/served_answer.h"
 #include "sim/sim_world.h"
 
 namespace {
@@ -182,6 +184,54 @@ TEST(TimeKeepingSim, ReceptionThatStopsIsToldOnceAndItsReturnLogged) {
     EXPECT_EQ(w.CountLog("正常受信に復帰"), 1);
     EXPECT_EQ(w.app.view.StatusBar, "受信中(NMEA)");
     EXPECT_EQ(w.CountLog("受信が途絶えました"), 1);
+  }
+}
+
+// A Garmin at 38400 Bd whose RMC reaches the PC right at a tick (around
+// 37 ms after the pulse): in some seconds it is read at that tick, in others
+// at the next, so its pulse comes in the ninth or the tenth tick after it.
+// The edge is judged by its time after the sentence, not by ticks: reception
+// stays normal and the time is served at stratum 1 all the time.
+TEST(TimeKeepingSim, AnRmcEndingAtATickKeepsReceptionNormal) {
+  for (const double tickPhase : {0.037, 0.062}) {
+    SCOPED_TRACE(tickPhase);
+    SimOptions o;
+    o.model = ReceiverModel::Garmin;
+    o.baud = 38400;
+    o.tickPhase = tickPhase;
+    o.burstSpread = 0.003;
+    o.handOverJitter = 0.0005;
+    o.edgeWakeJitter = 50e-6;
+    // The RMC is the burst's first line: the piece that holds its last byte
+    // is handed over right at the tick.
+    GeneratorOptions g;
+    g.model = o.model;
+    const Burst burst = ReceiverGenerator(g).BurstsAfterEdge(0)[0];
+    const std::string text(burst.bytes.begin(), burst.bytes.end());
+    const size_t rmcEnd = text.find('\n') + 1;
+    double delivered = 0;
+    for (const PacedPiece& piece : PaceBurst(burst, o.baud)) {
+      if (piece.end >= rmcEnd) {
+        delivered = piece.offset - burst.startOffset;
+        break;
+      }
+    }
+    o.firstBurstOffset = tickPhase - delivered - o.readWakeLatency;
+    SimWorld w(o);
+    w.app.settings.LogRequests = 0;
+    w.Connect();
+    w.RunFor(30);
+    EXPECT_EQ(w.app.view.StatusBar, "受信中(NMEA)");
+    int stratumOne = 0;
+    const int asks = 300;
+    for (int i = 0; i < asks; ++i) {
+      w.RunFor(0.37);
+      stratumOne += AskServer(w).stratum == 1;
+    }
+    EXPECT_EQ(w.CountLog("受信タイミングエラー"), 0);
+    EXPECT_EQ(w.CountLog("正常受信に復帰"), 0);
+    EXPECT_EQ(stratumOne, asks);
+    EXPECT_LT(std::abs(w.PcError()), 0.001);
   }
 }
 

@@ -70,7 +70,7 @@ TEST_F(Edges, AnUnarmedEdgeOnlyMarksPpsSeen) {
   EXPECT_FALSE(outcome.armed);
   EXPECT_TRUE(r.PpsSeen());
   EXPECT_EQ(r.EdgeCount, 0u);
-  EXPECT_TRUE(link.sentenceBuffer.Empty());
+  EXPECT_FALSE(link.TextPending());
 }
 
 TEST_F(Edges, TimedEdgeTakesTheReceiverTimeAndKeepsTheOrderOfLines) {
@@ -86,8 +86,9 @@ TEST_F(Edges, TimedEdgeTakesTheReceiverTimeAndKeepsTheOrderOfLines) {
   EXPECT_TRUE(outcome.timeTaken);
   link.OnBytes(gga, 10);  // half a line: not passed yet
   const std::string& text = link.sentenceBuffer.Text();
-  EXPECT_EQ(text.substr(0, 7), "$GPGGA,");
-  EXPECT_EQ(text.substr(text.size() - 12), "=PPS,,=PPS,,");
+  EXPECT_EQ(text, reinterpret_cast<const char*>(gga));
+  // Both armed edges came after the line.
+  EXPECT_EQ(link.edgeOffsets, (std::vector<size_t>{sizeof gga - 1, sizeof gga - 1}));
   EXPECT_EQ(r.EdgeCount, 8000u);
   EXPECT_FALSE(r.PpsArmed());
   EXPECT_EQ(link.RxEdgeTime, ReceiverTimeToNtpSeconds(2025, 12, 29, 3, 4, 6));

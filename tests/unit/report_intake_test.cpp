@@ -58,8 +58,6 @@ TEST_F(Parsers, TimeSentenceStartsTheSecondAndArms) {
     w.settings.BaseMesg = c.baseMesg;
     w.settings.Receiver = c.receiver;
     ReceiverTimeState& a = w.st();
-    a.timing.PpsMarkerSeen = true;
-    a.timing.SentenceToPpsTicks = 4;
     a.timing.PendingSecondTicks = 2;
     if (c.gga) {
       TakeSentence(a, w.links(), "$GPGGA", "120000,3540.5,N,13945.25,E,1,08,1.0,40.0,M,39.0,M,,*5C\r\n");
@@ -71,8 +69,7 @@ TEST_F(Parsers, TimeSentenceStartsTheSecondAndArms) {
       EXPECT_TRUE(a.pps.ReceiverDateKnown);
     }
     EXPECT_EQ(a.timing.SecondPending, c.startsSecond);
-    EXPECT_EQ(a.timing.PpsMarkerSeen, !c.startsSecond);
-    EXPECT_EQ(a.timing.SentenceToPpsTicks, c.startsSecond ? 0 : 4);
+    EXPECT_EQ(a.timing.SecondStarts, c.startsSecond ? 1u : 0u);
     EXPECT_EQ(a.timing.PendingSecondTicks, c.startsSecond ? 0 : 2);
     EXPECT_EQ(a.pps.PpsArmed(), c.armed);
   }
@@ -386,16 +383,13 @@ TEST_F(Parsers, Bin1108StartsTheSecondWhateverBaseMesg) {
   cfg.NmeaMode = false;
   settings.BaseMesg = 1;
   settings.TimeZone = 9;
-  st().timing.PpsMarkerSeen = true;
-  st().timing.SentenceToPpsTicks = 5;
   TakeSentence(st(), links(), "#1108", "1,16:30:09,");
   ExpectTime(16, 30, 9);
   EXPECT_EQ(st().pps.LocalHour, 1);
   EXPECT_EQ(st().rx.TimeMarkStatusText, "1");
   EXPECT_TRUE(st().pps.TimeValid());
   EXPECT_TRUE(st().timing.SecondPending);
-  EXPECT_FALSE(st().timing.PpsMarkerSeen);
-  EXPECT_EQ(st().timing.SentenceToPpsTicks, 0);
+  EXPECT_EQ(st().timing.SecondStarts, 1u);
   EXPECT_TRUE(st().rx.Bin1108Seen);
   st().pps.InvalidateTime();
   TakeSentence(st(), links(), "#1108", "0,16:30:10,");

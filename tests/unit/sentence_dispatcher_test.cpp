@@ -4,6 +4,7 @@
 
 #include "common/time_arithmetic.h"
 #include "link/receiver_second.h"
+#include "timekeeping/second_edge.h"
 
 #include <algorithm>
 #include <fstream>
@@ -25,14 +26,19 @@ constexpr const char* kRmc =
     "$GPRMC,120000,A,3540.5000,N,13945.2500,E,0.0,0.0,011225,,,A*7C\r\n";
 constexpr const char* kGgaWithoutChecksum =
     "$GPGGA,120000,3540.5000,N,13945.2500,E,1,08,1.0,40.0,M,39.0,M,,\r\n";
-constexpr const char* kMarker = "=PPS,,";
+// The row an edge shows in the test list and the sentence log.
+constexpr const char* kEdgeRow = "=PPS,,";
 
 struct Dispatcher : ::testing::Test, ReceiverTimeWorld {
 
   void Feed(const std::string& text) { ProcessReceivedText(st(), links(), text); }
-  // What the tick does between two texts while no marker has come.
-  void Ticks(int n) {
-    if (!st().timing.PpsMarkerSeen) st().timing.SentenceToPpsTicks += n;
+  // An armed edge `after` seconds after the last time sentence began to
+  // arrive, then the lines of `text` received after it, dispatched together.
+  void Edge(double after = 0.5, const std::string& text = "") {
+    NoteSecondEdge(st().timing, counterScale,
+                   st().timing.SecondArrival.counter + counterScale.CountsIn(after));
+    const size_t before[] = {0};
+    ProcessReceivedText(st(), links(), text, {}, before);
   }
   void ShowTestList(int mode) {
     testDialog.TestDialogShown = true;
@@ -41,15 +47,14 @@ struct Dispatcher : ::testing::Test, ReceiverTimeWorld {
   }
 };
 
-TEST_F(Dispatcher, MarkerBeforeGgaInOneTextClosesTheOldSecondFirst) {
+TEST_F(Dispatcher, AnEdgeBeforeAGgaInOneTickClosesTheOldSecondFirst) {
   Feed(kGga);
   EXPECT_TRUE(st().pps.TimeValid());
   EXPECT_TRUE(st().pps.PpsArmed());
-  Ticks(3);
   st().pps.DisarmPulse();
 
-  Feed(std::string(kMarker) + kGgaNext);
-  // The marker measured 3 ticks from the previous GGA...
+  Edge(0.35, kGgaNext);
+  // The edge came 3 whole ticks after the previous GGA...
   EXPECT_FALSE(st().pps.DelayOutOfRange);
   EXPECT_EQ(st().LearnedDelayTicks, 2);
   EXPECT_EQ(settings.dSSS, 2);
@@ -57,28 +62,28 @@ TEST_F(Dispatcher, MarkerBeforeGgaInOneTextClosesTheOldSecondFirst) {
   EXPECT_EQ(st().timing.DelayTicks, 2);
   EXPECT_EQ(view.LabelPpsCtr, "");
   EXPECT_TRUE(st().pps.TimeReady);
-  // ...and the GGA after it started the next second's count.
-  EXPECT_FALSE(st().timing.PpsMarkerSeen);
-  EXPECT_EQ(st().timing.SentenceToPpsTicks, 0);
+  // ...and the GGA after it started the next second.
+  EXPECT_EQ(st().timing.SecondStarts, 2u);
   EXPECT_TRUE(st().timing.SecondPending);
   EXPECT_TRUE(st().pps.PpsArmed());
   EXPECT_TRUE(st().pps.TimeValid());
 }
 
-TEST_F(Dispatcher, MarkerDelayWindowIsOneToNineTicks) {
-  const struct { int ticks; bool outOfRange; const char* editdSS; int delay; } cases[] = {
-      {0, true, "+10", 0}, {1, false, "+10", 0}, {4, false, "+40", 3},
-      {9, false, "+90", 8}, {10, true, "+10", 0},
+// The edge is judged by its time after the time sentence began to arrive,
+// not by the ticks between them: from just after it to a second and a tenth.
+TEST_F(Dispatcher, AnEdgeIsInTimeFromItsSentenceToASecondAndATenthAfter) {
+  const struct { double after; bool outOfRange; const char* editdSS; int delay; } cases[] = {
+      {-0.01, true, "+10", 0}, {0.0, true, "+10", 0},   {0.05, false, "+10", 0},
+      {0.45, false, "+40", 3}, {0.96, false, "+90", 8}, {1.04, false, "+90", 8},
+      {1.1, false, "+90", 8},  {1.12, true, "+10", 0},  {2.0, true, "+10", 0},
   };
   bool next = false;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.ticks);
+    SCOPED_TRACE(c.after);
     Feed((next = !next) ? kGgaNext : kGga);  // a second of its own each time
-    Ticks(c.ticks);
     view.LabelPpsCtr = "old";
-    Feed(kMarker);
+    Edge(c.after);
     EXPECT_EQ(st().pps.DelayOutOfRange, c.outOfRange);
-    EXPECT_TRUE(st().timing.PpsMarkerSeen);
     EXPECT_EQ(view.EditdSS, c.editdSS);
     EXPECT_EQ(st().timing.DelayTicks, c.delay);
     EXPECT_EQ(settings.dSSS, c.delay);
@@ -101,7 +106,7 @@ TEST_F(Dispatcher, WithoutPpsAndDelayTheSecondIsProcessedAtOnce) {
   EXPECT_FALSE(st().timing.SecondPending);
   EXPECT_EQ(status.text, "受信中(ﾊﾞｲﾅﾘ)");
 
-  st().pps.MarkPulseSeen();  // with 1PPS the marker runs it
+  st().pps.MarkPulseSeen();  // with 1PPS the edge runs it
   Feed(kGgaNext);
   EXPECT_TRUE(st().timing.SecondPending);
 }
@@ -136,25 +141,25 @@ TEST_F(Dispatcher, SentencesWithAWrongChecksumAreDropped) {
   EXPECT_EQ(st().text.ChecksumErrors, dropped);
 }
 
-TEST_F(Dispatcher, MarkerHandsTimeValidOnToTimeReady) {
+TEST_F(Dispatcher, AnEdgeHandsTimeValidOnToTimeReady) {
   st().pps.InvalidateTime();
   st().pps.TimeReady = true;
-  Feed(kMarker);
+  Edge();
   EXPECT_FALSE(st().pps.TimeReady);
   Feed(kGga);
-  Feed(kMarker);
+  Edge();
   EXPECT_TRUE(st().pps.TimeReady);
   EXPECT_FALSE(st().pps.TimeValid());
 }
 
-TEST_F(Dispatcher, EverySecondBeepBelongsToTheMarker) {
+TEST_F(Dispatcher, EverySecondBeepBelongsToTheEdge) {
   settings.BeepCond = 1;
   Feed(std::string(kGga) + kRmc);
   EXPECT_EQ(fake.beeper.count, 0);
-  Feed(kMarker);
+  Edge();
   EXPECT_EQ(fake.beeper.count, 1);
   settings.BeepCond = 0;
-  Feed(kMarker);
+  Edge();
   EXPECT_EQ(fake.beeper.count, 1);
 }
 
@@ -223,7 +228,7 @@ TEST_F(Dispatcher, NmeaModeFollowsTheFirstCharacter) {
   Feed("#1000,1,5,3530.0000N,13945.0000E,40.0M,39.0M,0,2025/12/01,");
   EXPECT_FALSE(cfg.NmeaMode);
   EXPECT_TRUE(st().rx.Bin1000Seen);
-  Feed(kMarker);
+  Edge();
   EXPECT_FALSE(cfg.NmeaMode);
   Feed("#1108,1,12:00:00,$GPGSV,1,1,*79\r\n");
   EXPECT_TRUE(cfg.NmeaMode);
@@ -241,17 +246,19 @@ TEST_F(Dispatcher, SentencesWithoutCommaAreSkipped) {
   EXPECT_TRUE(st().timing.SecondPending);
 }
 
+// The records, and the edges where they came among them.
 TEST_F(Dispatcher, CopiesSentencesToTestListAndLog) {
   ShowTestList(0);
   testDialog.SentencesToLog = true;
-  Feed(std::string(kGga) + kMarker + "#1108,0,00:00:05,");
+  const std::string gga(kGga);
+  const size_t edges[] = {gga.size()};
+  ProcessReceivedText(st(), links(), gga + "#1108,0,00:00:05,", {}, edges);
   ASSERT_EQ(testDialog.ListBoxMesg.size(), 3u);
   EXPECT_EQ(testDialog.ListBoxMesg[0], kGga);
-  EXPECT_EQ(testDialog.ListBoxMesg[1], kMarker);
+  EXPECT_EQ(testDialog.ListBoxMesg[1], kEdgeRow);
   EXPECT_EQ(testDialog.ListBoxMesg[2], "#1108,0,00:00:05,");
   const auto& lines = log.lines;
-  const std::string gga(kGga);
-  for (const std::string& line : {gga, std::string(kMarker)}) {
+  for (const std::string& line : {gga, std::string(kEdgeRow)}) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
   }
 
@@ -261,7 +268,7 @@ TEST_F(Dispatcher, CopiesSentencesToTestListAndLog) {
   EXPECT_TRUE(testDialog.ListBoxMesg.empty());
 }
 
-TEST_F(Dispatcher, MarkerAddsIntervalRowInPpsMode) {
+TEST_F(Dispatcher, AnEdgeAddsAnIntervalRowInPpsMode) {
   ShowTestList(1);
   st().pps.LocalHour = 21;
   st().pps.Minute = 5;
@@ -273,11 +280,11 @@ TEST_F(Dispatcher, MarkerAddsIntervalRowInPpsMode) {
   st().pps.LocalHour = 21;
   st().pps.Minute = 5;
   st().pps.Second = 9;
-  Feed(kMarker);
+  Edge();
   st().pps.IntervalCount = 5;
   st().pps.IntervalMean = 1000007.9;
   st().pps.IntervalM2 = 4 * 6.3 * 6.3;  // spread 6.3 -> 6 after +0.5 truncation
-  Feed(kMarker);
+  Edge();
   ASSERT_EQ(testDialog.ListBoxMesg.size(), 2u);
   EXPECT_EQ(testDialog.ListBoxMesg[0], "21:05:09  dCnt : 1000012");
   EXPECT_EQ(testDialog.ListBoxMesg[1], "21:05:09  dCnt : 1000012 (Avr. 1000007 ±  6)");

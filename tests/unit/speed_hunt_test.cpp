@@ -39,7 +39,7 @@ TEST(SpeedEvidence, OnlyRecordsGarbageCannotFormCount) {
       {"$gpgsv,1,1,00*19\r\n", false},        // no sentence name
       {"$G,1,1,00*2C\r\n", false},            // too short a name
       {"$PFEC,GPtps,3*5C\r\n$X", false},      // bad checksum (5B is right), then a stray '$'
-      {"=PPS,,", false},                      // the program's own marker
+      {"=PPS,,", false},                      // a line that is no sentence
       {"#1002,dummy,", false},                // other frame lines count for nothing
       {"#1000,1,8,3540.8742N,13946.0275E,40.0M,37.0M,0,2025/12/29,", false},
       {"#1108,1,03:57:10,", false},           // one time mark alone

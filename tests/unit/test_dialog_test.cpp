@@ -71,7 +71,8 @@ TEST_F(TestDialog, SwitchingTheModeKeepsTheRowsAndNewRowsFollowIt) {
   RadioGroupModeClick(*dlg, 1);
   Receive(kGsv);
   EXPECT_EQ(Rows(), std::vector<std::string>{kGsv});
-  ProcessReceivedText(app.Receiver()->time, TimeKeepingLinksOf(app, *app.Receiver()), "=PPS,,");
+  const size_t edge[] = {0};
+  ProcessReceivedText(app.Receiver()->time, TimeKeepingLinksOf(app, *app.Receiver()), "", {}, edge);
   ASSERT_EQ(dlg->ListBoxMesg.size(), 2u);
   EXPECT_EQ(dlg->ListBoxMesg[0], kGsv);
   EXPECT_NE(dlg->ListBoxMesg[1].find("  dCnt : "), std::string::npos) << dlg->ListBoxMesg[1];
