@@ -15,9 +15,11 @@ TimeSource App::ServiceSource() const {
   // local clock it leaves behind, not as GPS time; so is the PC clock until
   // a check has found it on the receiver's time (or a step put it there).
   const ReceiverTimeState& time = session->time;
-  // Nor is one whose time the clock discipline refused at its last check.
-  if (!time.TimeUsable() || discipline.State().sourceRefused) return TimeSource::kPcClock;
-  if (time.TakenEdgeFresh()) return TimeSource::kReceiverPps;
+  // Nor is one whose time the clock discipline refused at its last check,
+  // and an edge serves only a time it accepted.
+  const ClockState& clock = discipline.State();
+  if (!time.TimeUsable() || clock.sourceRefused) return TimeSource::kPcClock;
+  if (time.TakenEdgeFresh() && clock.sourceAccepted) return TimeSource::kReceiverPps;
   return discipline.ClockOnReference() ? TimeSource::kReceiver : TimeSource::kPcClock;
 }
 

@@ -60,5 +60,11 @@ struct ClockState {
   // the clock (a wrong time, not a wrong clock), or off a clock known to be
   // right. Its time is not served, not even from its 1PPS edges.
   bool sourceRefused = false;
+  // The source's time of the last usable measurement may be served: it is
+  // not refused, less than an hour from the PC clock, and either the PC
+  // clock agrees with it or a check found the recent measurements agreeing
+  // at its offset and acted on them (or set the clock to it). A time far
+  // from the PC clock is not served before a check has decided on it.
+  bool sourceAccepted = false;
   SourceEstimate lastSource;
 };
