@@ -32,10 +32,12 @@ ServiceClaim App::ServiceClaimNow() const {
   f.now = now;
   f.sinceReference = std::max(0.0, now - state.referenceTime);
   f.serveLocalClock = settings.ServeLocalClock == 1;
-  f.leapPending = leapSeconds.AtEndOfDay(now).value_or(0);
-  if (Receiver() != nullptr) {
+  f.leapPending = leapSeconds.AtEndOfDay(now);
+  if (const ReceiverSession* session = Receiver()) {
     f.sinceEdge = counterScale.SecondsSince(servedReference.Count());
     f.edgeTime = servedReference.Time();
+    f.leapLabelled = session->time.pps.LeapSecondLabelled;
+    f.leapAfterEdge = session->time.pps.LeapSecond;
   }
   // Network mode: the server's time counts for its interval (an hour when
   // asked only by hand), with a minute's grace for the schedule.
