@@ -62,9 +62,10 @@ struct ClockState {
   bool sourceRefused = false;
   // The source's time of the last usable measurement may be served: it is
   // not refused, less than an hour from the PC clock, and either the PC
-  // clock agrees with it or a check found the recent measurements agreeing
-  // at its offset and acted on them (or set the clock to it). A time far
-  // from the PC clock is not served before a check has decided on it.
+  // clock agrees with it (within what a step leaves alone), or the recent
+  // measurements agreed at its offset and were not refused, or the clock
+  // was just set to it. A time far from the PC clock is not served before
+  // the measurements have decided on it.
   bool sourceAccepted = false;
   SourceEstimate lastSource;
 };
