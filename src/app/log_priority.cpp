@@ -34,6 +34,7 @@ constexpr Rank kRanks[] = {
     {"の読み込みに失敗しました", LogPriority::kError},
     // Reception, a source or a setting in trouble.
     {"は正しくありません", LogPriority::kWarning},
+    {"受信機の時刻を時刻源にしません", LogPriority::kWarning},
     {"受信できません", LogPriority::kWarning},
     {"受信が途絶えました", LogPriority::kWarning},
     {"1PPS信号が途絶えました", LogPriority::kWarning},

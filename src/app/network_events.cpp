@@ -15,9 +15,11 @@ TimeSource App::ServiceSource() const {
   // local clock it leaves behind, not as GPS time; so is the PC clock until
   // a check has found it on the receiver's time (or a step put it there).
   const ReceiverTimeState& time = session->time;
-  // Nor is one whose time the clock discipline refused at its last check.
-  if (!time.TimeUsable() || discipline.State().sourceRefused) return TimeSource::kPcClock;
-  if (time.TakenEdgeFresh()) return TimeSource::kReceiverPps;
+  // Nor is one whose time the clock discipline refused at its last check,
+  // and an edge serves only a time it accepted.
+  const ClockState& clock = discipline.State();
+  if (!time.TimeUsable() || clock.sourceRefused) return TimeSource::kPcClock;
+  if (time.TakenEdgeFresh() && clock.sourceAccepted) return TimeSource::kReceiverPps;
   return discipline.ClockOnReference() ? TimeSource::kReceiver : TimeSource::kPcClock;
 }
 
@@ -30,10 +32,12 @@ ServiceClaim App::ServiceClaimNow() const {
   f.now = now;
   f.sinceReference = std::max(0.0, now - state.referenceTime);
   f.serveLocalClock = settings.ServeLocalClock == 1;
-  f.leapPending = leapSeconds.AtEndOfDay(now).value_or(0);
-  if (Receiver() != nullptr) {
+  f.leapPending = leapSeconds.AtEndOfDay(now);
+  if (const ReceiverSession* session = Receiver()) {
     f.sinceEdge = counterScale.SecondsSince(servedReference.Count());
     f.edgeTime = servedReference.Time();
+    f.leapLabelled = session->time.pps.LeapSecondLabelled;
+    f.leapAfterEdge = session->time.pps.LeapSecond;
   }
   // Network mode: the server's time counts for its interval (an hour when
   // asked only by hand), with a minute's grace for the schedule.

@@ -35,6 +35,9 @@ struct PpsTimingRecord {
   bool DateRefused = false;
   // The coming second is a leap second, or its label is off by one near one.
   bool LeapSecond = false;
+  // The receiver labelled the coming second 23:59:60 itself: an inserted
+  // leap second it announces.
+  bool LeapSecondLabelled = false;
   // The time zone as it was on connect.
   int32_t TimeZone = 9;
   // The receiver's time of the coming edge.

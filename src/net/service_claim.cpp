@@ -21,9 +21,15 @@ int8_t PrecisionOf(double seconds) {
 ServiceClaim ClaimFor(const ClaimFacts& f) {
   ServiceClaim c;
   const ClockState* s = f.clock;
-  const bool receiver = f.source == TimeSource::kReceiverPps || (f.source == TimeSource::kReceiver && s);
+  // Counted on from an edge into a leap second, the time would be a second
+  // ahead (00:00:00 during 23:59:60): not claimed.
+  const bool intoLeap = f.source == TimeSource::kReceiverPps && f.leapAfterEdge &&
+                        f.edgeTime + f.sinceEdge >= std::floor(f.edgeTime) + 1;
+  const bool receiver =
+      (f.source == TimeSource::kReceiverPps && !intoLeap) || (f.source == TimeSource::kReceiver && s);
   if (receiver) {
-    c.leap = f.leapPending > 0 ? 1 : f.leapPending < 0 ? 2 : 0;
+    const int leap = f.leapPending.value_or(f.leapLabelled ? 1 : 0);
+    c.leap = leap > 0 ? 1 : leap < 0 ? 2 : 0;
     c.stratum = 1;
     SetId(c, "GPS\0");
     c.rootDelay = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "net/service_time.h"
 #include "timekeeping/clock_state.h"
@@ -26,7 +27,15 @@ struct ClaimFacts {
   double sinceReference = 0;
   // Network mode: the PC clock was set from the server within its interval.
   bool serverFresh = false;
-  int leapPending = 0;          // a leap second at the end of today (UTC): +1 inserted, -1 deleted
+  // A leap second at the end of today (UTC) as the system's list tells it:
+  // +1 inserted, -1 deleted, 0 none; nullopt: the list cannot tell.
+  std::optional<int> leapPending = 0;
+  // The receiver labels its coming second 23:59:60 (announced where the
+  // list cannot tell).
+  bool leapLabelled = false;
+  // 1PPS: the second after the last edge's is a leap second, or may be
+  // one: the time counted on from the edge holds only for its own second.
+  bool leapAfterEdge = false;
   bool serveLocalClock = false; // the setting `ServeLocalClock`
   double now = 0;               // the service time now (a local clock's reference time)
 };

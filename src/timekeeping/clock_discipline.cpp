@@ -22,6 +22,7 @@ void ClockDiscipline::UseTimeZone(int hours) {
 ClockDiscipline::Outcome ClockDiscipline::Measure(const ClockMeasurement& m) {
   const Outcome outcome = ActOn(m);
   if (m.usable) {
+    state_.sourceAccepted = outcome == Outcome::kStepped || Accepts(m);
     state_.lastSource = {m.source, m.reference, m.uncertainty, m.Bound()};
     TellMeasurement(m.pcFine != 0 ? m.pcFine : m.pc, m.FineError() - SyncOffsetMs() * 0.001,
                     m.uncertainty, m.source, outcome == Outcome::kStepped);
@@ -42,26 +43,45 @@ ClockDiscipline::Outcome ClockDiscipline::ActOn(const ClockMeasurement& m) {
   // off between the marks is no longer claimed to be on its source.
   NoteCheck(m, MsOff(raw), MsOff(*filter_.Median(pcTime)), allowanceMs);
   const auto follow = [&] { Follow(m.source, pcTime, raw - sync, m.uncertainty, m.stamp); };
+  // The recent seconds agree (at least three within the allowance of their
+  // median) and this one is among them: one late burst or one stray edge
+  // never moves the clock, and the clock is stepped by this second's own
+  // measurement.
+  const std::optional<double> agreed = filter_.Agreed(pcTime, allowance);
+  const bool agreeing = agreed && std::fabs(raw - *agreed) <= allowance;
+  const int64_t off = std::llabs(MsOff(raw));
+  // The source's time is refused when it may be an hour or more off, or is
+  // off a clock known to be right.
+  const bool refused = off + allowanceMs >= kNeverFromMs || (!m.mayStep && off > allowanceMs);
+  // Whether their time may be served is decided as soon as they agree, not
+  // at the next mark.
+  if (agreeing) {
+    if (refused) {
+      acceptedOffset_.reset();
+    } else {
+      acceptedOffset_ = *agreed;
+    }
+  }
   const bool atOnce = checkAtOnce_;
   if (m.second % 5 != 0 && !atOnce) {
     follow();
     return Outcome::kNone;
   }
-  // The marks act only when the recent seconds agree (at least three
-  // within the allowance of their median) and this one is among them: one
-  // late burst or one stray edge never moves the clock, and the clock is
-  // stepped by this second's own measurement.
-  const std::optional<double> agreed = filter_.Agreed(pcTime, allowance);
-  if (!agreed || !(std::fabs(raw - *agreed) <= allowance)) {
+  // The marks act only when the recent seconds agree.
+  if (!agreeing) {
     if (!wrongTime_ && d_.settings.AutoAdjust == 1) follow();
     return Outcome::kNone;
   }
   checkAtOnce_ = false;
-  const int64_t offMs = MsOff(raw);
-  const int64_t off = std::llabs(offMs);
-  state_.sourceRefused = off + allowanceMs >= kNeverFromMs || (!m.mayStep && off > allowanceMs);
-  // An error that may be an hour or more is a wrong time, not a wrong clock.
+  state_.sourceRefused = refused;
+  // An error that may be an hour or more is a wrong time, not a wrong clock
+  // (told once, until the time is taken again).
   wrongTime_ = off + allowanceMs >= kNeverFromMs;
+  if (wrongTime_ && !wrongTimeTold_) {
+    d_.log.LogWithPcTime(StrPrintf("受信機の時刻がPCの時計と%+.0f秒ずれています。受信機の時刻を時刻源にしません",
+                                   sync - raw));
+  }
+  wrongTimeTold_ = wrongTime_;
   if (wrongTime_ || d_.settings.AutoAdjust != 1) return Outcome::kNone;
   follow();
   if (!m.mayStep) return Outcome::kNone;
@@ -81,6 +101,16 @@ ClockDiscipline::Outcome ClockDiscipline::ActOn(const ClockMeasurement& m) {
   if (off <= kFailureAboveMs) return Outcome::kNone;
   TellAutomaticFailure(m.stamp);
   return Outcome::kReportedOff;
+}
+
+bool ClockDiscipline::Accepts(const ClockMeasurement& m) const {
+  if (state_.sourceRefused) return false;
+  const double raw = m.FineError();
+  const int64_t allowanceMs = StepAllowanceMs(m.uncertainty);
+  const int64_t off = std::llabs(MsOff(raw));
+  if (off + allowanceMs >= kNeverFromMs) return false;
+  if (off <= allowanceMs) return true;
+  return acceptedOffset_ && std::fabs(raw - *acceptedOffset_) <= static_cast<double>(allowanceMs) / 1000.0;
 }
 
 ClockDiscipline::Outcome ClockDiscipline::TakeServerTime(double serverTime, double pcTime,
@@ -156,6 +186,8 @@ void ClockDiscipline::ForgetClockCheck() {
   const double frequency = state_.frequencyPpm;
   state_ = ClockState{};
   state_.frequencyPpm = frequency;  // still in force
+  acceptedOffset_.reset();
+  wrongTimeTold_ = false;
   loop_.Restart();
   ForgetPhase();
   filter_.Clear();
@@ -181,11 +213,13 @@ bool ClockDiscipline::StepAtCount(double target, uint32_t count, ClockSource sou
   const double took = d_.counter.SecondsSince(readAt);
   const double size = t - before - took / 2;
   wrongTime_ = false;
+  wrongTimeTold_ = false;
   state_.onReference = true;
   state_.source = source;
   state_.offset = 0;
   state_.referenceTime = target;
   state_.sourceRefused = false;
+  acceptedOffset_.reset();
   // The setting ended any slew; the loop's phase starts again, and what was
   // measured before it no longer applies.
   loop_.Restart();

@@ -140,6 +140,7 @@ class ClockDiscipline {
   void CheckAgainAtOnce() {
     CheckAtOnce();
     state_.onReference = false;
+    acceptedOffset_.reset();
     loop_.Restart();
     ForgetPhase();
     pullInUntil_ = 0;
@@ -175,6 +176,9 @@ class ClockDiscipline {
  private:
   // What Measure does with the measurement: the rules above.
   Outcome ActOn(const ClockMeasurement& m);
+  // Whether the source's time of a usable measurement may be served
+  // (ClockState::sourceAccepted).
+  bool Accepts(const ClockMeasurement& m) const;
   void TellMeasurement(double pcTime, double error, double uncertainty, ClockSource source,
                        bool stepped);
   bool StepAtCount(double target, uint32_t count, ClockSource source);
@@ -216,6 +220,10 @@ class ClockDiscipline {
   int timeZone_ = 9;
   ClockState state_;
   StepFilter filter_;
+  // The offset (PC minus source, as measured) that the last check found
+  // the recent measurements agreeing at and did not refuse; none since a
+  // setting of the clock or a new connection.
+  std::optional<double> acceptedOffset_;
   bool checkAtOnce_ = false;
   // A phase being slewed out before the loop starts: until this PC time.
   double pullInUntil_ = 0;
@@ -257,6 +265,7 @@ class ClockDiscipline {
   bool adjustRefused_ = false;  // the system refused an adjustment: steps only
   bool settingFailed_ = false;
   bool wrongTime_ = false;
+  bool wrongTimeTold_ = false;  // told since it was last taken, or since connecting
   DriftFile* driftFile_ = nullptr;
   bool driftWritten_ = false;
   bool driftFaultTold_ = false;  // a failed write is told once a run

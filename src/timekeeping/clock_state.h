@@ -60,5 +60,12 @@ struct ClockState {
   // the clock (a wrong time, not a wrong clock), or off a clock known to be
   // right. Its time is not served, not even from its 1PPS edges.
   bool sourceRefused = false;
+  // The source's time of the last usable measurement may be served: it is
+  // not refused, less than an hour from the PC clock, and either the PC
+  // clock agrees with it (within what a step leaves alone), or the recent
+  // measurements agreed at its offset and were not refused, or the clock
+  // was just set to it. A time far from the PC clock is not served before
+  // the measurements have decided on it.
+  bool sourceAccepted = false;
   SourceEstimate lastSource;
 };

@@ -101,6 +101,7 @@ int ApplySecondCorrection(PpsTimingRecord& p, const LabelReading& labels, const 
   // served. The PC clock, which knows no leap second, is checked again at
   // once after it.
   p.LeapSecond = (InLastMinute(p) && p.Second == 60) || maybeOff || (leapRead && !lastMinute);
+  p.LeapSecondLabelled = leapRead && InLastMinute(p) && p.Second == 60;
   if (leapRead || p.LeapSecond) {
     links.discipline.NoteLeapSecond();
     links.discipline.CheckAgainAtOnce();

@@ -112,7 +112,7 @@ void SimWorld::ScheduleSecond(int64_t second) {
     }
     const ReceiverGenerator& generator = noFix && noFix(second) ? noFixGenerator_ : generator_;
     const double held = burstHeld ? burstHeld(second) : 0;
-    for (const Burst& burst : generator.BurstsAfterEdge(second - kNtpToUnix)) {
+    for (const Burst& burst : generator.BurstsAfterEdge(second - kNtpToUnix + options.labelOffset)) {
       ScheduleBurst(t + held, burst);
     }
   });

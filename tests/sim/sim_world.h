@@ -70,6 +70,9 @@ struct SimOptions {
   // through the leap) is the inserted leap second 23:59:60; the true UTC
   // after it is a second less than the count.
   std::optional<int64_t> leapSecond;
+  // The receiver's labels (time and date) are this many seconds ahead of
+  // the true time: a receiver set to local time, a wrong date.
+  int64_t labelOffset = 0;
   unsigned seed = 1;
 };
 

@@ -98,7 +98,8 @@ TEST(TimeService, ThePcClockIsServedAsGpsOnlyOnceItKeepsTheReceiversTime) {
 
 // A receiver whose time the discipline refuses (two hours from the PC
 // clock: a receiver set to local time, or a PC clock far off) is never
-// served as GPS time, not even from its 1PPS edges.
+// served as GPS time, not even from its 1PPS edges, nor before the first
+// check has refused it.
 TEST(TimeService, ATimeTheDisciplineRefusesIsNotServed) {
   for (const bool pps : {true, false}) {
     SCOPED_TRACE(pps ? "1PPS" : "no 1PPS");
@@ -113,8 +114,7 @@ TEST(TimeService, ATimeTheDisciplineRefusesIsNotServed) {
       gpsAnswers += Ask(w).stratum == 1;
     }
     EXPECT_TRUE(w.steps.empty());
-    // Until the first check refused it, an edge may have been served.
-    EXPECT_LE(gpsAnswers, 10);
+    EXPECT_EQ(gpsAnswers, 0);
     EXPECT_NE(Ask(w).stratum, 1);
   }
 }

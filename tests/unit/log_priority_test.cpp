@@ -30,6 +30,7 @@ TEST(LogPriority, LinesAreRankedByWhatTheySay) {
       {"12:00:00  測位不能", LogPriority::kWarning},
       {"12:00:00  同期を見合わせました［補正量 +4000.000 秒!!］", LogPriority::kWarning},
       {"12:00:00  受信機の日付 2006/01/01 は正しくありません。受信機の時刻を時刻源にしません", LogPriority::kWarning},
+      {"12:00:00  受信機の時刻がPCの時計と+32400秒ずれています。受信機の時刻を時刻源にしません", LogPriority::kWarning},
       {"12:00:00  秒補正が合っていないようです(+1が正しいようです)", LogPriority::kWarning},
       {"12:00:00  周波数補正できません(時計を調整する権限がありません)", LogPriority::kWarning},
       {"12:00:00  Quor運用開始", LogPriority::kNotice},

@@ -51,6 +51,18 @@ TEST_F(TimeReport, FromTheSourceAtHand) {
   app.Receiver()->time.pps.MarkPulseSeen();
   app.Receiver()->time.pps.MarkReceptionOk();
   app.Receiver()->time.takenEdge.Take(edge, edgeCount);
+  // The clock discipline found the last edges agreeing, the PC clock 0.5 s
+  // ahead of them: their time may be served.
+  for (int ago = 2; ago >= 0; --ago) {
+    ClockMeasurement m;
+    m.source = ClockSource::kPps;
+    m.reference = edge - ago;
+    m.pc = m.reference + 0.5;
+    m.uncertainty = 1e-5;
+    m.second = 8 - ago;
+    m.usable = true;
+    app.discipline.Measure(m);
+  }
   Report("20251229125710_289");
   app.settings.SyncParm = 2;
   Report("20251229125710_489");
