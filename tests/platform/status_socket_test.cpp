@@ -47,11 +47,14 @@ pid_t Squatter(const std::string& path, bool bindAsOther) {
   if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(2);
   const int fd = bindAsOther ? Bound(path) : bound;
   if (fd < 0 || listen(fd, 4) != 0) _exit(3);
+  // A peer that has gone already (the wait for the socket connects and
+  // closes at once) must not end the squatter.
+  signal(SIGPIPE, SIG_IGN);
   for (;;) {
     const int c = accept(fd, nullptr, nullptr);
     if (c < 0) _exit(4);
     static const char text[] = "Synchronised : Yes (a squatter's text)\n";
-    if (write(c, text, sizeof text - 1) < 0) _exit(5);
+    (void)!write(c, text, sizeof text - 1);
     close(c);
   }
 }
