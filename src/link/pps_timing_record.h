@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "link/interval_stats.h"
 #include "link/recent_intervals.h"
 
 // Where the edge timing, the parsers and the per-second time keeping of one
@@ -62,9 +63,7 @@ struct PpsTimingRecord {
   uint32_t IntervalMax = 0;
   uint32_t IntervalMin = 0;
   uint32_t IntervalStatsLimit = 0;
-  uint32_t IntervalCount = 0;
-  double IntervalMean = 0;
-  double IntervalM2 = 0;
+  IntervalStats Intervals;
   // The intervals of the statistics, for a window a few wild ones cannot
   // widen (with the frequency loop).
   RecentIntervals Recent;

@@ -9,10 +9,7 @@
 namespace {
 
 void AddIntervalSample(PpsTimingRecord& r) {
-  r.IntervalCount += 1;
-  const double d = static_cast<double>(r.EdgeInterval) - r.IntervalMean;
-  r.IntervalMean += d / r.IntervalCount;
-  r.IntervalM2 += d * d * (r.IntervalCount - 1) / r.IntervalCount;
+  r.Intervals.Add(r.EdgeInterval);
   r.Recent.Add(r.EdgeInterval);
 }
 

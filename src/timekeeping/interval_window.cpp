@@ -27,9 +27,7 @@ void FollowIntervalWindow(PpsTimingRecord& r, PulseChecks& pulses, TakenEdge& ta
   r.IntervalMin = median - half;
   r.IntervalMax = median + half;
   r.IntervalStatsLimit = static_cast<uint32_t>(median * 1.1);
-  r.IntervalCount = 0;
-  r.IntervalMean = 0;
-  r.IntervalM2 = 0;
+  r.Intervals.Clear();
   r.Recent.Clear();
   if (frequency != 0) counterScale.Calibrate(median);
   log.LogWithPcTime(StrPrintf(

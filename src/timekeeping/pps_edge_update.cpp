@@ -20,8 +20,8 @@ constexpr double kEdgeStrayTold = 0.001;
 // intervals (each has the jitter of two edges); a millisecond until the
 // statistics tell, or when edges are timed in milliseconds.
 double EdgeJitter(const PpsTimingRecord& pps, uint32_t frequency) {
-  if (frequency == 0 || pps.IntervalCount < 10) return 0.001;
-  const double spread = std::sqrt(pps.IntervalM2 / (pps.IntervalCount - 1)) / std::sqrt(2.0);
+  if (frequency == 0 || pps.Intervals.Count() < 10) return 0.001;
+  const double spread = pps.Intervals.Deviation() / std::sqrt(2.0);
   return std::max(spread / frequency, 1e-6);
 }
 

@@ -1,7 +1,6 @@
 #include "timekeeping/second_edge.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -46,9 +45,9 @@ void HandleSecondEdge(ReceiverTimeState& st, const TimeKeepingLinks& links) {
 
   std::string row = StrPrintf("%02d:%02d:%02d  dCnt : %5u", p.LocalHour, p.Minute, p.Second,
                               p.EdgeInterval);
-  if (p.IntervalCount >= 2) {
-    const double spread = std::sqrt(p.IntervalM2 / (p.IntervalCount - 1)) + 0.5;
-    row += StrPrintf(" (Avr. %7u ±%3u)", TruncateToU32(p.IntervalMean), TruncateToU32(spread));
+  if (p.Intervals.Count() >= 2) {
+    const double spread = p.Intervals.Deviation() + 0.5;
+    row += StrPrintf(" (Avr. %7u ±%3u)", TruncateToU32(p.Intervals.Mean()), TruncateToU32(spread));
   }
   reports.IntervalRow(row);
 

@@ -243,11 +243,11 @@ void EndSecond(ReceiverTimeState& st, int delaySetting) {
 // against a pulse refused for drifting from the sentences.
 void RecalibrateInterval(PpsTimingRecord& r, bool pulseLocked, CounterScale& counterScale,
                          const Settings& settings, LogSink& log) {
-  if (!(pulseLocked && r.PpsSeen() && r.TimeValid() && r.IntervalCount >= 500)) return;
-  const double s = std::sqrt(r.IntervalM2 / (r.IntervalCount - 1));
+  if (!(pulseLocked && r.PpsSeen() && r.TimeValid() && r.Intervals.Count() >= 500)) return;
+  const double s = r.Intervals.Deviation();
   if (counterScale.CounterFrequency() != 0) {
-    r.IntervalMin = TruncateToU32(r.IntervalMean - (s + 0.5) * 2);
-    r.IntervalMax = TruncateToU32(r.IntervalMean + (s + 0.5) * 2);
+    r.IntervalMin = TruncateToU32(r.Intervals.Mean() - (s + 0.5) * 2);
+    r.IntervalMax = TruncateToU32(r.Intervals.Mean() + (s + 0.5) * 2);
     // With the frequency loop every good edge counts: a window from the
     // median and the median deviation, with a floor, takes the wake-up's
     // scatter whole while a false edge stays far outside.
@@ -257,11 +257,11 @@ void RecalibrateInterval(PpsTimingRecord& r, bool pulseLocked, CounterScale& cou
       r.IntervalMin = robust.min;
       r.IntervalMax = robust.max;
     }
-    r.IntervalStatsLimit = TruncateToU32(r.IntervalMean * 1.1);
-    const uint32_t frequency = TruncateToU32(r.IntervalMean);
+    r.IntervalStatsLimit = TruncateToU32(r.Intervals.Mean() * 1.1);
+    const uint32_t frequency = TruncateToU32(r.Intervals.Mean());
     if (frequency != 0) counterScale.Calibrate(frequency);
   }
-  LogAtReceiverTime(r, log, StrPrintf("1PPS interval : %7u ±%3u", TruncateToU32(r.IntervalMean),
+  LogAtReceiverTime(r, log, StrPrintf("1PPS interval : %7u ±%3u", TruncateToU32(r.Intervals.Mean()),
                                   TruncateToU32(s + 0.5)));
   RestartIntervalStatistics(r);
 }
@@ -269,9 +269,7 @@ void RecalibrateInterval(PpsTimingRecord& r, bool pulseLocked, CounterScale& cou
 }  // namespace
 
 void RestartIntervalStatistics(PpsTimingRecord& r) {
-  r.IntervalCount = 0;
-  r.IntervalMean = 0;
-  r.IntervalM2 = 0;
+  r.Intervals.Clear();
   r.Recent.Clear();
   r.TimeReady = false;
 }

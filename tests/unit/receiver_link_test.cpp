@@ -59,9 +59,9 @@ TEST_F(Edges, StatisticsSkipGapsAndSurviveACounterWrap) {
   ArmedEdge(0xFFFFFE00u + 3998);
   // Only 1000 and 998 entered: the first (from counter 0) and the gap are
   // above the limit.
-  EXPECT_EQ(r.IntervalCount, 2u);
-  EXPECT_DOUBLE_EQ(r.IntervalMean, 999.0);
-  EXPECT_DOUBLE_EQ(r.IntervalM2, 2.0);
+  EXPECT_EQ(r.Intervals.Count(), 2u);
+  EXPECT_DOUBLE_EQ(r.Intervals.Mean(), 999.0);
+  EXPECT_DOUBLE_EQ(r.Intervals.M2(), 2.0);
 }
 
 TEST_F(Edges, AnUnarmedEdgeOnlyMarksPpsSeen) {

@@ -162,9 +162,7 @@ TEST_F(Second, RecalibrationNeedsFiveHundredIntervals) {
     r.MarkPulseSeen();
     r.MarkTimeValid();
     r.TimeReady = true;
-    r.IntervalCount = count;
-    r.IntervalMean = 10000123.9;
-    r.IntervalM2 = 9.0 * (count - 1);  // s = 3
+    r.Intervals = IntervalStats::FromMoments(count, 10000123.9, 9.0 * (count - 1));  // s = 3
     Receive(3, 6, count == 499 ? 1 : 2);
     ProcessSecond(st(), links());
   }
@@ -173,7 +171,7 @@ TEST_F(Second, RecalibrationNeedsFiveHundredIntervals) {
   EXPECT_EQ(r.IntervalMin, static_cast<uint32_t>(10000123.9 - 7.0));
   EXPECT_EQ(r.IntervalMax, static_cast<uint32_t>(10000123.9 + 7.0));
   EXPECT_EQ(r.IntervalStatsLimit, static_cast<uint32_t>(10000123.9 * 1.1));
-  EXPECT_EQ(r.IntervalCount, 0u);
+  EXPECT_EQ(r.Intervals.Count(), 0u);
   EXPECT_FALSE(r.TimeReady);
 }
 

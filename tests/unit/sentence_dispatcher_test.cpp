@@ -274,16 +274,15 @@ TEST_F(Dispatcher, AnEdgeAddsAnIntervalRowInPpsMode) {
   st().pps.Minute = 5;
   st().pps.Second = 9;
   st().pps.EdgeInterval = 1000012;
-  st().pps.IntervalCount = 1;
+  st().pps.Intervals = IntervalStats::FromMoments(1, 0, 0);
   Feed(kGga);  // no row for sentences in this mode
   EXPECT_TRUE(testDialog.ListBoxMesg.empty());
   st().pps.LocalHour = 21;
   st().pps.Minute = 5;
   st().pps.Second = 9;
   Edge();
-  st().pps.IntervalCount = 5;
-  st().pps.IntervalMean = 1000007.9;
-  st().pps.IntervalM2 = 4 * 6.3 * 6.3;  // spread 6.3 -> 6 after +0.5 truncation
+  // spread 6.3 -> 6 after +0.5 truncation
+  st().pps.Intervals = IntervalStats::FromMoments(5, 1000007.9, 4 * 6.3 * 6.3);
   Edge();
   ASSERT_EQ(testDialog.ListBoxMesg.size(), 2u);
   EXPECT_EQ(testDialog.ListBoxMesg[0], "21:05:09  dCnt : 1000012");
