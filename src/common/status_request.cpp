@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/text_words.h"
+
 std::optional<StatusRequest> ParseStatusRequest(std::string_view line) {
   if (line == "status") return StatusRequest{false, false};
   if (line == "status json") return StatusRequest{false, true};
@@ -16,9 +18,8 @@ StatusRequestRead ReadStatusRequest(std::string_view received) {
   if (end == std::string_view::npos && received.size() < kMaxStatusRequest) return read;
   std::string_view line = received.substr(0, std::min(end == std::string_view::npos ? received.size() : end + 1,
                                                       kMaxStatusRequest - 1));
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!line.empty() && blank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
   const std::optional<StatusRequest> request = ParseStatusRequest(line);
   read.action = request ? StatusRequestRead::Action::kAnswer : StatusRequestRead::Action::kClose;
   if (request) read.request = *request;

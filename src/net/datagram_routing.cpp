@@ -3,20 +3,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/text_words.h"
 #include "net/ntp_packet.h"
 
 namespace {
-
-// The white space of the C locale, as a "%s" scan skips it.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The next word of `text` from `pos`; empty when there is none.
-std::string_view NextWord(std::string_view text, size_t& pos) {
-  while (pos < text.size() && IsBlank(text[pos])) ++pos;
-  const size_t start = pos;
-  while (pos < text.size() && !IsBlank(text[pos])) ++pos;
-  return text.substr(start, pos - start);
-}
 
 bool BeginsWithQuor(const UdpDatagram& d) {
   return d.size >= 4 && std::memcmp(d.data, "Quor", 4) == 0;

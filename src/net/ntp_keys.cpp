@@ -10,6 +10,7 @@
 #include <set>
 
 #include "common/text_format.h"
+#include "common/text_words.h"
 
 namespace {
 
@@ -18,26 +19,11 @@ constexpr uintmax_t kMaxKeyFileBytes = 1 << 20;
 // The longest line chronyd reads whole.
 constexpr size_t kMaxLineBytes = 2047;
 
-// The white space of the C locale, which separates the words of a line.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // A comment line: its first character after any blanks is one of these.
 bool IsCommentLine(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && IsBlank(line[i])) ++i;
   return i < line.size() && (line[i] == '#' || line[i] == '!' || line[i] == ';' || line[i] == '%');
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t pos = 0;
-  while (pos < line.size()) {
-    while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    const size_t start = pos;
-    while (pos < line.size() && !IsBlank(line[pos])) ++pos;
-    if (pos > start) words.push_back(line.substr(start, pos - start));
-  }
-  return words;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {

@@ -1,5 +1,7 @@
 #include "net/position_answer.h"
 
+#include "common/text_words.h"
+
 namespace {
 
 constexpr size_t kMaxText = kPositionAnswerSize - 1;
@@ -15,7 +17,7 @@ std::string WithoutLeadingBlanks(const std::string& s) {
 std::string BlanksKept(const std::string& s) {
   std::string out;
   for (const char c : s) {
-    if (c == ' ' || (c >= '\t' && c <= '\r')) {
+    if (IsBlank(c)) {
       out += "\u3000";
     } else {
       out += c;

@@ -7,25 +7,11 @@
 #include <memory>
 
 #include "common/text_format.h"
+#include "common/text_words.h"
 
 namespace {
 
 constexpr int64_t kDay = 86400;
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// The whitespace-separated words of a line.
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && IsSpace(line[i])) ++i;
-    const size_t start = i;
-    while (i < line.size() && !IsSpace(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
 
 // A number of at most 12 decimal digits (NTP seconds need 10).
 std::optional<int64_t> Decimal(std::string_view word) {

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "common/text_words.h"
+
 SentenceFields::SentenceFields(std::string_view body) {
   size_t start = 0;
   for (size_t comma = body.find(','); comma != std::string_view::npos;
@@ -25,9 +27,6 @@ std::optional<std::string_view> SentenceFields::Field(size_t n) const {
 
 namespace {
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -38,9 +37,9 @@ int ScanInts(std::string_view text, const char* format, std::initializer_list<in
   int assigned = 0;
   auto target = targets.begin();
   for (const char* f = format; *f != '\0';) {
-    if (IsSpace(*f)) {
-      while (IsSpace(*f)) ++f;
-      while (i < n && IsSpace(text[i])) ++i;
+    if (IsBlank(*f)) {
+      while (IsBlank(*f)) ++f;
+      while (i < n && IsBlank(text[i])) ++i;
       continue;
     }
     if (*f != '%') {
@@ -54,7 +53,7 @@ int ScanInts(std::string_view text, const char* format, std::initializer_list<in
     while (IsDigit(*f)) width = width * 10 + static_cast<size_t>(*f++ - '0');
     if (*f != 'd' || target == targets.end()) return assigned;
     ++f;
-    while (i < n && IsSpace(text[i])) ++i;
+    while (i < n && IsBlank(text[i])) ++i;
     const size_t limit = width != 0 && width < n - i ? i + width : n;
     size_t j = i;
     bool negative = false;
