@@ -46,10 +46,9 @@ void ReceiverPresenter::ShowMarker(bool delayOutOfRange) {
   }
 }
 
-// The learned delay becomes the setting, shown as the milliseconds to the
-// second it stands for.
+// The learned delay is shown as the milliseconds to the second it stands for.
 void ReceiverPresenter::DelayLearned(int ticks) {
-  d_.settings.dSSS = ticks;
+  if (d_.delayLearned) d_.delayLearned(ticks);
   d_.view.EditdSS = StrPrintf("%+d", ticks * 10 + 10);
 }
 

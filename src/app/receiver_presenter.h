@@ -8,14 +8,12 @@
 #include "common/log_sink.h"
 #include "common/status_sink.h"
 #include "platform/beeper.h"
-#include "settings/settings.h"
 #include "timekeeping/receiver_reports.h"
 
 // Where what a receiver connection's time keeping tells goes: the
 // receiver's fields of the main window, its status bar, the log, the beep,
 // and the rows of the connection's test dialog.
 struct ReceiverPresenterDeps {
-  Settings& settings;  // `dSSS` keeps the delay learned against the 1PPS
   ReceiverView& view;
   StatusSink& status;
   LogSink& log;
@@ -24,6 +22,9 @@ struct ReceiverPresenterDeps {
   // Told at the end of each processed second (the test dialog's client asks
   // its server on schedule there).
   std::function<void(int minute, int second)> secondEnded;
+  // Told when the delay from the time sentence to the second was learned
+  // (ticks), before it is shown: whoever wired the presenter keeps it.
+  std::function<void(int ticks)> delayLearned;
 };
 
 class ReceiverPresenter : public ReceiverReports {

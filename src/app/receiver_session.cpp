@@ -25,7 +25,9 @@ CommandRunnerHooks ReceiverCommandHooks(ReceiverSession& s) {
 ReceiverSession::ReceiverSession(const ReceiverSessionDeps& d)
     : link(static_cast<ReceiverKind>(d.settings.Receiver), d.counterScale),
       time(d.settings),
-      presenter({d.settings, d.view, d.status, d.log, d.beeper, testDialog, d.secondEnded}),
+      presenter({d.view, d.status, d.log, d.beeper, testDialog, d.secondEnded,
+                 // The delay learned becomes the setting.
+                 [&settings = d.settings](int ticks) { settings.dSSS = ticks; }}),
       transmitter(d.port, d.status, d.log),
       commands(transmitter, d.timers, d.boxes, d.status, cfg, ReceiverCommandHooks(*this)) {
   testDialog.Exists = true;

@@ -8,6 +8,7 @@
 #include "commands/command_transmitter.h"
 #include "link/receiver_config.h"
 #include "link/receiver_link.h"
+#include "settings/settings.h"
 #include "timekeeping/receiver_time_state.h"
 
 // What a receiver connection works with but does not own.

@@ -38,7 +38,8 @@ struct ReceiverTimeWorld {
     discipline.UseTimeZone(settings.TimeZone);
     discipline.ForgetClockCheck();
     burstDelay.UseKind(static_cast<ReceiverKind>(settings.Receiver));
-    presenter.emplace(ReceiverPresenterDeps{settings, view, status, log, fake.beeper, testDialog, {}});
+    presenter.emplace(ReceiverPresenterDeps{view, status, log, fake.beeper, testDialog, {},
+                                            [this](int ticks) { settings.dSSS = ticks; }});
     return time.emplace(settings);
   }
   ReceiverTimeState& st() { return *time; }

@@ -12,12 +12,11 @@ namespace {
 
 struct Presenter : ::testing::Test {
   FakePlatform fake;
-  Settings settings;
   ReceiverView view;
   StatusText status;
   RecordingLog log{fake.clock};
   TestDialogModel dialog;
-  ReceiverPresenter presenter{{settings, view, status, log, fake.beeper, dialog, {}}};
+  ReceiverPresenter presenter{{view, status, log, fake.beeper, dialog, {}}};
 };
 
 // Each kind of row reaches the test dialog only while it is shown with its
