@@ -232,6 +232,11 @@ TEST(TimeKeepingSim, AnRmcEndingAtATickKeepsReceptionNormal) {
     EXPECT_EQ(w.CountLog("正常受信に復帰"), 0);
     EXPECT_EQ(stratumOne, asks);
     EXPECT_LT(std::abs(w.PcError()), 0.001);
+    // The delay learned against the edges (the sentence ends the second
+    // before, some 0.96 s ahead of the edge) is the running setting, shown
+    // as the dispatcher measured it.
+    EXPECT_EQ(w.app.settings.dSSS, 8);
+    EXPECT_EQ(w.app.view.EditdSS, "+90");
   }
 }
 

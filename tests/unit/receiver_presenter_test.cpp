@@ -16,7 +16,7 @@ struct Presenter : ::testing::Test {
   StatusText status;
   RecordingLog log{fake.clock};
   TestDialogModel dialog;
-  ReceiverPresenter presenter{{view, status, log, fake.beeper, dialog, {}}};
+  ReceiverPresenter presenter{{view, status, log, fake.beeper, dialog, {}, {}}};
 };
 
 // Each kind of row reaches the test dialog only while it is shown with its
